@@ -1,0 +1,129 @@
+#include "support/KvGeTestHooks.h"
+
+#include <mutex>
+#include <unordered_set>
+
+namespace kvtest {
+namespace {
+
+// Entries under the counter: the table that was current when it was installed.
+KvGeHookTable gCountedBase;
+std::mutex gLiveMutex;
+std::unordered_set<void*>* gLive = nullptr;
+std::atomic<long> gTotal{0};
+
+void* remember(void* block) {
+    if (block) {
+        std::lock_guard lock(gLiveMutex);
+        if (gLive) gLive->insert(block);
+        gTotal.fetch_add(1, std::memory_order_relaxed);
+    }
+    return block;
+}
+
+void forget(void* block) {
+    if (!block) return;
+    std::lock_guard lock(gLiveMutex);
+    if (gLive) gLive->erase(block);
+}
+
+thread_local int tNearDepth = 0;
+
+void* countedAllocate(std::size_t n) {
+    void* block = gCountedBase.allocate(n);
+    return tNearDepth > 0 ? block : remember(block);
+}
+void* countedAllocateArray(std::size_t n) { return remember(gCountedBase.allocateArray(n)); }
+void countedDeallocate(void* p) {
+    forget(p);
+    gCountedBase.deallocate(p);
+}
+void countedDeallocateArray(void* p) {
+    forget(p);
+    gCountedBase.deallocateArray(p);
+}
+// The default located entries call entry 2 again; such a block is counted once.
+
+void* countedAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
+    ++tNearDepth;
+    void* block = gCountedBase.allocateNear(n, tag, near);
+    --tNearDepth;
+    return remember(block);
+}
+void* countedAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
+                               const void* near) {
+    ++tNearDepth;
+    void* block = gCountedBase.allocateArrayNear(n, tag, count, near);
+    --tNearDepth;
+    return remember(block);
+}
+
+// Entries under a failure injector.
+KvGeHookTable gFailBase;
+std::atomic<long> gAllowed{0};
+std::atomic<long> gFailures{0};
+
+bool mayAllocate() {
+    if (gAllowed.fetch_sub(1, std::memory_order_relaxed) > 0) return true;
+    gFailures.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void* failingAllocate(std::size_t n) { return mayAllocate() ? gFailBase.allocate(n) : nullptr; }
+void* failingAllocateArray(std::size_t n) {
+    return mayAllocate() ? gFailBase.allocateArray(n) : nullptr;
+}
+void* failingAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
+    return mayAllocate() ? gFailBase.allocateNear(n, tag, near) : nullptr;
+}
+void* failingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
+                               const void* near) {
+    return mayAllocate() ? gFailBase.allocateArrayNear(n, tag, count, near) : nullptr;
+}
+
+}  // namespace
+
+AllocationCounter::AllocationCounter() {
+    gCountedBase = kvGeHooks;
+    {
+        std::lock_guard lock(gLiveMutex);
+        gLive = new std::unordered_set<void*>();
+    }
+    gTotal.store(0);
+    kvGeHooks.allocate = &countedAllocate;
+    kvGeHooks.allocateArray = &countedAllocateArray;
+    kvGeHooks.deallocate = &countedDeallocate;
+    kvGeHooks.deallocateArray = &countedDeallocateArray;
+    kvGeHooks.allocateNear = &countedAllocateNear;
+    kvGeHooks.allocateArrayNear = &countedAllocateArrayNear;
+}
+
+AllocationCounter::~AllocationCounter() {
+    kvGeHooks = mSaved;
+    std::lock_guard lock(gLiveMutex);
+    delete gLive;
+    gLive = nullptr;
+}
+
+long AllocationCounter::live() noexcept {
+    std::lock_guard lock(gLiveMutex);
+    return gLive ? static_cast<long>(gLive->size()) : 0;
+}
+
+long AllocationCounter::total() noexcept { return gTotal.load(); }
+
+FailAllocations::FailAllocations(long allowed) {
+    gFailBase = kvGeHooks;
+    gAllowed.store(allowed);
+    gFailures.store(0);
+    kvGeHooks.allocate = &failingAllocate;
+    kvGeHooks.allocateArray = &failingAllocateArray;
+    kvGeHooks.allocateNear = &failingAllocateNear;
+    kvGeHooks.allocateArrayNear = &failingAllocateArrayNear;
+}
+
+FailAllocations::~FailAllocations() = default;
+
+long FailAllocations::failures() noexcept { return gFailures.load(); }
+
+}  // namespace kvtest
