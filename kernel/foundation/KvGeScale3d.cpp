@@ -37,7 +37,9 @@ KvGeScale3d& KvGeScale3d::removeScale(KvGeMatrix3d& m) noexcept {
     double factors[3];
     for (int j = 0; j < 3; ++j) {
         factors[j] = KvGeVector3d(e[0][j], e[1][j], e[2][j]).length();
-        for (int i = 0; i < 3; ++i) e[i][j] /= factors[j];
+        // A zero column has no direction to keep; it stays zero instead of 0/0.
+        if (factors[j] != 0.0)
+            for (int i = 0; i < 3; ++i) e[i][j] /= factors[j];
     }
     if (mirrors) {
         factors[2] = -factors[2];

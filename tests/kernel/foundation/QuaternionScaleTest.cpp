@@ -174,6 +174,18 @@ TEST(Quaternion, AngleAndAxis) {
     }
 }
 
+TEST(Scale3d, RemoveScaleLeavesAZeroColumnFinite) {
+    KvGeMatrix3d m;
+    m.entry[1][1] = 0.0;
+    m.entry[2][2] = 3.0;
+    KvGeScale3d s;
+    s.removeScale(m);
+    EXPECT_EQ(s.sy, 0.0);
+    EXPECT_EQ(s.sz, 3.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.entry[i][1], 0.0);
+    EXPECT_EQ(m.entry[2][2], 1.0);
+}
+
 TEST(Scale3d, FactorsFromAMatrix) {
     const KvGeMatrix3d diag = KvGeScale3d(2.0, 3.0, -4.0).getMatrix();
     KvGeScale3d s;
