@@ -76,7 +76,9 @@ public:
     // Looks at the count only, not at the object pointer.
     explicit operator bool() const noexcept { return mCounter && mCounter->getRefCount() != 0; }
 
-    // Empty when the object is not a U.
+    // Empty when the object is not a U. The result keeps this holder's
+    // deleter, which takes the object as a T; the engine's classes derive
+    // singly, so the object has the same address seen as a U.
     template <class U>
     ZTSharedPtr<U> dynamicCast() const noexcept {
         if (U* cast = dynamic_cast<U*>(mObject)) return ZTSharedPtr<U>(*this, cast);
