@@ -9,8 +9,10 @@
 
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeIntArray.h"
+#include "kernel/foundation/KvGePoint2dArray.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGePointerArray.h"
+#include "kernel/foundation/KvGeVector2dArray.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "support/KvGeTestHooks.h"
 
@@ -26,6 +28,9 @@ T makeValue(std::mt19937& rng) {
         return d(rng);
     } else if constexpr (std::is_same_v<T, void*>) {
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(rng()) * 8 + 8);
+    } else if constexpr (sizeof(T) == 2 * sizeof(double)) {
+        const double x = d(rng), y = d(rng);
+        return T(x, y);
     } else {
         const double x = d(rng), y = d(rng), z = d(rng);
         return T(x, y, z);
@@ -71,7 +76,7 @@ template <class A>
 class ArrayKinds : public ::testing::Test {};
 
 using Kinds = ::testing::Types<KvGeIntArray, KvGeDoubleArray, KvGePointerArray, KvGePoint3dArray,
-                               KvGeVector3dArray>;
+                               KvGeVector3dArray, KvGePoint2dArray, KvGeVector2dArray>;
 TYPED_TEST_SUITE(ArrayKinds, Kinds);
 
 TYPED_TEST(ArrayKinds, AgreesWithModelUnderRandomOperations) {
@@ -286,6 +291,8 @@ TEST(Array, GrowthRule) {
     EXPECT_EQ(p.physicalLength(), 5730);
     EXPECT_EQ(KvGePoint3dArray::kGrowthCap, 2730);
     EXPECT_EQ(KvGeIntArray::kGrowthCap, 16384);
+    EXPECT_EQ(KvGePoint2dArray::kGrowthCap, 4096);
+    EXPECT_EQ(KvGePointerArray::kGrowthCap, 8192);
 
     KvGeDoubleArray s(8, 8);
     s.setLogicalLength(20);
