@@ -95,7 +95,7 @@ void generalInverse(const Entries& e, Entries& r) noexcept {
 KvGeMatrix3d& KvGeMatrix3d::setToIdentity() noexcept { return *this = kIdentity; }
 
 KvGeMatrix3d KvGeMatrix3d::operator*(const KvGeMatrix3d& b) const noexcept {
-    KvGeMatrix3d r;
+    KvGeMatrix3d r(Unset::kUnset);
     product(entry, b.entry, r.entry);
     return r;
 }
@@ -133,19 +133,20 @@ double KvGeMatrix3d::det() const noexcept {
 }
 
 KvGeMatrix3d KvGeMatrix3d::inverse() const noexcept {
-    KvGeMatrix3d r;
     if (isAffine(entry)) {
+        KvGeMatrix3d r(Unset::kUnset);
         affineInverse(*this, r.entry);
-    } else {
-        generalInverse(entry, r.entry);
+        return r;
     }
+    KvGeMatrix3d r;
+    generalInverse(entry, r.entry);
     return r;
 }
 
 KvGeMatrix3d& KvGeMatrix3d::invert() noexcept { return *this = inverse(); }
 
 KvGeMatrix3d KvGeMatrix3d::transpose() const noexcept {
-    KvGeMatrix3d r;
+    KvGeMatrix3d r(Unset::kUnset);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) r.entry[i][j] = entry[j][i];
     }

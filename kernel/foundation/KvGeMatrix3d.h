@@ -15,7 +15,11 @@ class KvGePlanarEnt;
 // the engine conversions.
 class KvGeMatrix3d : public KvGeHeapObject<KvGeMatrix3d> {
 public:
-    constexpr KvGeMatrix3d() noexcept = default;
+    constexpr KvGeMatrix3d() noexcept
+        : entry{{1.0, 0.0, 0.0, 0.0},
+                {0.0, 1.0, 0.0, 0.0},
+                {0.0, 0.0, 1.0, 0.0},
+                {0.0, 0.0, 0.0, 1.0}} {}
     constexpr KvGeMatrix3d(const KvGeMatrix3d&) noexcept = default;
     constexpr KvGeMatrix3d& operator=(const KvGeMatrix3d&) noexcept = default;
 
@@ -104,12 +108,12 @@ public:
 
     static const KvGeMatrix3d kIdentity;
 
-    double entry[4][4] = {
-        {1.0, 0.0, 0.0, 0.0},
-        {0.0, 1.0, 0.0, 0.0},
-        {0.0, 0.0, 1.0, 0.0},
-        {0.0, 0.0, 0.0, 1.0},
-    };
+    double entry[4][4];
+
+private:
+    // For results whose sixteen entries are all written at once.
+    enum class Unset { kUnset };
+    explicit KvGeMatrix3d(Unset) noexcept {}
 };
 
 inline constexpr KvGeMatrix3d KvGeMatrix3d::kIdentity{};

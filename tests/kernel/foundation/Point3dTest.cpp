@@ -9,6 +9,9 @@
 
 namespace {
 
+static_assert(sizeof(KvGePoint3d) == 3 * sizeof(double));
+static_assert(sizeof(KvGeVector3d) == 3 * sizeof(double));
+
 TEST(Point3d, EqualityIsInclusiveAtThePointTolerance) {
     const double tol = kvGeGlobalTol.pointTolerance();
     const KvGePoint3d p(0.0, 0.0, 0.0);

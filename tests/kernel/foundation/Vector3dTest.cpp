@@ -7,6 +7,7 @@
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3d.h"
 #include "support/KvGeRandomValues.h"
+#include "support/KvGeTestHooks.h"
 
 namespace {
 
@@ -238,6 +239,12 @@ TEST(Vector3d, PerpendicularVectorIsANormalisedHookResult) {
     }
 }
 
+TEST(Vector3d, PerpendicularVectorGoesThroughTheHookTable) {
+    kvtest::HookGuard guard;
+    kvGeHooks.perpendicularVector = [](const KvGeVector3d&, KvGeVector3d& r) { r.set(0, 3, -4); };
+    EXPECT_EQ(KvGeVector3d::kXAxis.perpendicularVector(), KvGeVector3d(0.0, 0.6, -0.8));
+}
+
 TEST(Vector3d, ProjectionsLandInThePlane) {
     kvtest::RandomValues rnd;
     for (int i = 0; i < 200; ++i) {
@@ -323,7 +330,8 @@ TEST(Vector3d, RotationAboutAZeroAxisOnlyScalesByTheCosine) {
         // An axis too short to normalise acts almost the same way.
         KvGeVector3d w(1.5, -2.0, 0.25);
         w.rotateBy(angle, KvGeVector3d(0.0, 1e-13, 0.0));
-        EXPECT_TRUE(w.isEqualTo(KvGeVector3d(1.5, -2.0, 0.25) * std::cos(angle), KvGeTol(0, 1e-12)));
+        EXPECT_TRUE(
+            w.isEqualTo(KvGeVector3d(1.5, -2.0, 0.25) * std::cos(angle), KvGeTol(0, 1e-12)));
     }
 }
 
