@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
@@ -39,8 +40,10 @@ bool allElements(const NmIntVector& v, int k, Relation relation) noexcept {
 
 void NmIntVector::reallocate(int n) noexcept {
     nmstorage::release(mData);
-    mData = n > 0 ? nmstorage::allocate<std::int32_t>(static_cast<std::size_t>(n), allocTag(), this)
-                  : nullptr;
+    mData = nullptr;
+    if (n > 0)
+        mData = nmstorage::allocate<std::int32_t>(static_cast<std::size_t>(n),
+                                                  KvGeIntArray::allocTag(), this);
     mSize = mData ? n : 0;
 }
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
 
-// Allocation tag of double storage, shared with the growable double arrays.
-constexpr std::int32_t kDoubleStorageTag = 0;
+// Element blocks carry the allocation tag of double storage.
+constexpr std::int32_t kDoubleStorageTag = KvGeDoubleArray::allocTag();
 
 }  // namespace
 

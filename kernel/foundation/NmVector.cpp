@@ -4,12 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
 
-// Allocation tag of double storage, shared with the growable double arrays.
-constexpr std::int32_t kDoubleStorageTag = 0;
+// Element blocks carry the allocation tag of double storage.
+constexpr std::int32_t kDoubleStorageTag = KvGeDoubleArray::allocTag();
 
 constexpr double kEqualTolerance = 1e-12;
 
