@@ -25,31 +25,35 @@ void NmMatrix::swapRows(int p, int k) noexcept {
 
 int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
     const int n = mRows;
+    const std::size_t stride = static_cast<std::size_t>(mCols);
     for (int k = 0; k < n; ++k) {
         const double noise = kNoisePerTerm * (k + 1);
+        const double* const columnK = mData + k;  // columnK[m * stride] is a(m, k)
         for (int i = 0; i < k; ++i) {
-            double sum = at(i, k);
+            double* const rowI = mData + index(i, 0);
+            double sum = rowI[k];
             double magnitude = std::fabs(sum);
             for (int m = 0; m < i; ++m) {
-                const double term = at(i, m) * at(m, k);
+                const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
             }
             if (std::fabs(sum) <= noise * magnitude) sum = 0.0;
-            at(i, k) = sum / at(i, i);
+            rowI[k] = sum / rowI[i];
         }
         int p = k;
         double largest = 0.0;
         for (int i = k; i < n; ++i) {
-            double sum = at(i, k);
+            double* const rowI = mData + index(i, 0);
+            double sum = rowI[k];
             double magnitude = std::fabs(sum);
             for (int m = 0; m < k; ++m) {
-                const double term = at(i, m) * at(m, k);
+                const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
             }
             if (std::fabs(sum) <= noise * magnitude) sum = 0.0;
-            at(i, k) = sum;
+            rowI[k] = sum;
             if (std::fabs(sum) > largest) {
                 largest = std::fabs(sum);
                 p = i;
@@ -286,14 +290,16 @@ int NmMatrix::choleskySolve(NmVector& b, double tol) noexcept {
     if (n == 0) return 0;
     if (mRows < n || mCols < n) return 1;
     for (int i = 0; i < n; ++i) {
+        double* const rowI = mData + index(i, 0);
         for (int j = i; j < n; ++j) {
-            double c = get(i, j);
-            for (int k = 0; k < i; ++k) c -= get(j, k) * get(i, k);
+            double* const rowJ = mData + index(j, 0);
+            double c = rowI[j];
+            for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
             if (j == i) {
                 if (!(c > tol)) return i + 1;
-                at(i, i) = std::sqrt(c);
+                rowI[i] = std::sqrt(c);
             } else {
-                at(j, i) = c / get(i, i);
+                rowJ[i] = c / rowI[i];
             }
         }
     }
