@@ -83,11 +83,14 @@ void KvGeImpEntity3d::dropOwnedHandle() noexcept {
 KvGeEntity3d* KvGeImpEntity3d::entity3d(bool create) {
     if (mHandle) return mHandleIs2d ? nullptr : static_cast<KvGeEntity3d*>(mHandle);
     if (!create) return nullptr;
-    // The constructor attaches it under type(true).
-    auto* handle = new (KvGeEntity3d::allocTag(), this)
-        KvGeEntity3d(this, KvGeHandleOwnership::kBorrowsImp);
+    KvGeEntity3d* handle = newBorrowingHandle();
     if (handle) mOwnsHandle = 1;
     return handle;
+}
+
+KvGeEntity3d* KvGeImpEntity3d::newBorrowingHandle() {
+    // The constructor attaches it under type(true).
+    return new (KvGeEntity3d::allocTag(), this) KvGeEntity3d(this, KvGeHandleOwnership::kBorrowsImp);
 }
 
 KvGeEntity2d* KvGeImpEntity3d::entity2d(bool create) {

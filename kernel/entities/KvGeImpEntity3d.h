@@ -47,7 +47,8 @@ public:
                                       const KvGePoint3d& center);
     virtual KvGeImpEntity3d& scaleBy(double factor, const KvGePoint3d& center);
     virtual bool isOn(const KvGePoint3d& p, const KvGeTol& tol) const = 0;
-    // The extension library's representation of this entity; none here.
+    // A new representation of this entity made by the extension library, or
+    // null; none here.
     virtual void* createExternalObject();
 
     // Serve a handle under a public type code; attach2d stores -|code|.
@@ -68,6 +69,10 @@ public:
     int entityType() const noexcept { return mEntityType; }
 
 protected:
+    // The borrowing handle entity3d(true) makes next to this implementation;
+    // a family with a handle class of its own makes one of that class.
+    virtual KvGeEntity3d* newBorrowingHandle();
+
     void setEntityType(int code) noexcept { mEntityType = static_cast<std::int16_t>(code); }
     // The answer of type(true) for most classes: the code without its sign.
     int publicType() const noexcept { return mEntityType < 0 ? -mEntityType : mEntityType; }
