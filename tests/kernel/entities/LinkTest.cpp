@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EntityTestObjects.h"
@@ -128,6 +129,28 @@ TEST(Links, FailedAllocationLeavesNoPartialLink) {
         delete a;
         delete b;
     }
+}
+
+// Two threads link the same pair in opposite roles: both mutexes are taken
+// without a fixed order, so neither waits on the other for ever.
+TEST(Links, OppositeLinksFromTwoThreadsNeitherDeadlockNorLoseLinks) {
+    auto* a = new TestObject(15);
+    auto* b = new TestObject(15);
+    constexpr int kEach = 2000;
+    std::thread forward([&] {
+        for (int i = 0; i < kEach; ++i) a->addLink(b, kOffset);
+    });
+    std::thread backward([&] {
+        for (int i = 0; i < kEach; ++i) b->addLink(a, kOffset);
+    });
+    forward.join();
+    backward.join();
+    EXPECT_EQ(a->countLinksAsFirst(kOffset), kEach);
+    EXPECT_EQ(a->countLinksAsSecond(kOffset), kEach);
+    EXPECT_EQ(b->countLinksAsFirst(kOffset), kEach);
+    delete a;
+    EXPECT_EQ(b->headLink(), nullptr);
+    delete b;
 }
 
 TEST(Links, TwiceUnderOneNameMakesTwoAndTheNewerGoesFirst) {
