@@ -1,0 +1,317 @@
+// LU and Cholesky decompositions, their substitutions, and the solvers built on them.
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "kernel/foundation/NmMatrix.h"
+
+namespace {
+
+// Row test of luDecompose: a row with nothing above this is treated as zero.
+constexpr double kZeroRow = 1e-12;
+
+// A Crout entry is the difference between an element and a sum of products.
+// When it is no larger than the rounding error that difference can carry
+// (a few units in the last place per term, relative to the magnitudes that
+// went into it) it is noise: it is set to exactly 0, so that later columns do
+// not inherit it, and a column left with nothing but such entries has no pivot.
+constexpr double kNoisePerTerm = 8.0 * std::numeric_limits<double>::epsilon();
+
+}  // namespace
+
+void NmMatrix::swapRows(int p, int k) noexcept {
+    for (int j = 0; j < mCols; ++j) std::swap(at(p, j), at(k, j));
+}
+
+int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
+    const int n = mRows;
+    const std::size_t stride = static_cast<std::size_t>(mCols);
+    for (int k = 0; k < n; ++k) {
+        const double noise = kNoisePerTerm * (k + 1);
+        const double* const columnK = mData + k;  // columnK[m * stride] is a(m, k)
+        for (int i = 0; i < k; ++i) {
+            double* const rowI = mData + index(i, 0);
+            double sum = rowI[k];
+            double magnitude = std::fabs(sum);
+            for (int m = 0; m < i; ++m) {
+                const double term = rowI[m] * columnK[m * stride];
+                sum -= term;
+                magnitude += std::fabs(term);
+            }
+            if (std::fabs(sum) <= noise * magnitude) sum = 0.0;
+            rowI[k] = sum / rowI[i];
+        }
+        int p = k;
+        double largest = 0.0;
+        for (int i = k; i < n; ++i) {
+            double* const rowI = mData + index(i, 0);
+            double sum = rowI[k];
+            double magnitude = std::fabs(sum);
+            for (int m = 0; m < k; ++m) {
+                const double term = rowI[m] * columnK[m * stride];
+                sum -= term;
+                magnitude += std::fabs(term);
+            }
+            if (std::fabs(sum) <= noise * magnitude) sum = 0.0;
+            rowI[k] = sum;
+            if (std::fabs(sum) > largest) {
+                largest = std::fabs(sum);
+                p = i;
+            }
+        }
+        if (!(largest > 0.0) || largest < tol) return k;
+        pivots[k] = p;
+        if (p != k) swapRows(p, k);
+    }
+    return n;
+}
+
+bool NmMatrix::luDecompose(NmIntVector& pivots) noexcept {
+    if (!isSquare()) return false;
+    const int n = mRows;
+    if (n == 0) {
+        pivots.setSize(0);
+        return true;
+    }
+    for (int i = 0; i < n; ++i) {
+        double largest = 0.0;
+        for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(get(i, j)));
+        if (!(largest > kZeroRow)) return false;
+    }
+    pivots.setSize(n);
+    if (pivots.size() != n) return false;
+    const int failed = croutColumns(pivots, 0.0);
+    for (int k = failed; k < n; ++k) pivots[k] = -1;
+    return failed == n;
+}
+
+bool NmMatrix::luDecomposeTol(NmIntVector& pivots, double tol) noexcept {
+    if (!isSquare() || mRows == 0) return false;
+    const int n = mRows;
+    pivots.setSize(n);
+    if (pivots.size() != n) return false;
+    pivots.fill(-1);
+    return croutColumns(pivots, tol) == n;
+}
+
+bool NmMatrix::pivotsUsable(const NmIntVector& pivots, const NmVector& b) const noexcept {
+    const int n = mRows;
+    if (!isSquare() || n == 0 || pivots.size() != n || b.size() < n) return false;
+    // A failed decomposition leaves -1 behind; it must never become an index.
+    for (int k = 0; k < n; ++k)
+        if (pivots[k] < k || pivots[k] >= n) return false;
+    return true;
+}
+
+void NmMatrix::luBackSubstitute(NmVector& b, const NmIntVector& pivots) const noexcept {
+    if (!pivotsUsable(pivots, b)) return;
+    const int n = mRows;
+    // Leading zeros of the permuted right-hand side contribute nothing.
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+        const int p = pivots[i];
+        double sum = b[p];
+        b[p] = b[i];
+        if (first >= 0) {
+            for (int j = first; j < i; ++j) sum -= get(i, j) * b[j];
+        } else if (sum != 0.0) {
+            first = i;
+        }
+        b[i] = sum / get(i, i);
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        double sum = b[i];
+        for (int j = i + 1; j < n; ++j) sum -= get(i, j) * b[j];
+        b[i] = sum;
+    }
+}
+
+void NmMatrix::luSolve(const NmIntVector& pivots, NmVector& b) const noexcept {
+    if (!pivotsUsable(pivots, b)) return;
+    const int n = mRows;
+    for (int i = 0; i < n; ++i) {
+        const int p = pivots[i];
+        double sum = b[p];
+        b[p] = b[i];
+        for (int j = 0; j < i; ++j) sum -= get(i, j) * b[j];
+        b[i] = sum / get(i, i);
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        double sum = b[i];
+        for (int j = i + 1; j < n; ++j) sum -= get(i, j) * b[j];
+        b[i] = sum;
+    }
+}
+
+NmMatrix NmMatrix::columnGram() const noexcept {
+    NmMatrix g(mCols, mCols);
+    for (int i = 0; i < g.mRows; ++i)
+        for (int j = 0; j < g.mCols; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < mRows; ++k) sum += get(k, i) * get(k, j);
+            g.at(i, j) = sum;
+        }
+    return g;
+}
+
+NmMatrix NmMatrix::rowGram() const noexcept {
+    NmMatrix g(mRows, mRows);
+    for (int i = 0; i < g.mRows; ++i)
+        for (int j = 0; j < g.mCols; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < mCols; ++k) sum += get(i, k) * get(j, k);
+            g.at(i, j) = sum;
+        }
+    return g;
+}
+
+bool NmMatrix::solve(NmVector& b, double tol) noexcept {
+    if (mRows == 0 || mCols == 0 || b.size() != mRows) return false;
+    if (isSquare()) {
+        NmIntVector pivots;
+        if (!luDecomposeTol(pivots, tol)) return false;
+        luSolve(pivots, b);
+        return true;
+    }
+    if (mRows < mCols) {
+        // Minimum norm: x = A^T y with (A A^T) y = b.
+        NmMatrix g = rowGram();
+        if (!g.solve(b, tol)) return false;
+        b = b * *this;
+        return b.size() == mCols;
+    }
+    // Least squares: (A^T A) x = A^T b.
+    NmMatrix g = columnGram();
+    NmVector c = b * *this;
+    if (c.size() != mCols || !g.solve(c, tol)) return false;
+    b = std::move(c);
+    return true;
+}
+
+void NmMatrix::solveLeastSquares(NmVector& b, double tol) noexcept {
+    if (b.size() != mRows) {
+        b.setSize(0);
+        return;
+    }
+    if (mRows == 0 || mCols == 0) {
+        b.setSize(mCols);
+        return;
+    }
+    if (mRows < mCols) {
+        NmMatrix g = rowGram();
+        if (g.rows() != mRows) {
+            b.setSize(0);
+            return;
+        }
+        g.solveLeastSquares(b, tol);
+        if (b.size() != mRows) return;
+        b = b * *this;
+        if (b.size() != mCols) b.setSize(0);
+        return;
+    }
+    if (mRows > mCols) {
+        NmMatrix g = columnGram();
+        b = b * *this;
+        if (g.rows() != mCols || b.size() != mCols) {
+            b.setSize(0);
+            return;
+        }
+        g.solveLeastSquares(b, tol);
+        return;
+    }
+
+    const int n = mRows;
+    const NmMatrix original(*this);
+    NmIntVector pivots;
+    if (luDecomposeTol(pivots, tol)) {
+        luSolve(pivots, b);
+        return;
+    }
+    if (original.rows() != n) {
+        b.setSize(0);
+        return;
+    }
+    // Singular within tol: minimum-norm solution of the normal equations,
+    // dropping the eigen directions whose eigenvalue is not above tol.
+    const NmVector r = b * original;
+    *this = original.columnGram();
+    NmVector lambda;
+    symmetricEigen(lambda);  // a slow eigenvalue still leaves usable vectors
+    if (r.size() != n || lambda.size() != n || mRows != n) {
+        b.setSize(0);
+        return;
+    }
+    b.setSize(n);
+    for (int i = 0; i < n; ++i) {
+        if (!(lambda[i] > tol)) continue;
+        double projection = 0.0;
+        for (int k = 0; k < n; ++k) projection += get(k, i) * r[k];
+        const double coefficient = projection / lambda[i];
+        for (int k = 0; k < n; ++k) b[k] += coefficient * get(k, i);
+    }
+}
+
+NmMatrix& NmMatrix::invert(double tol, bool* inverted) noexcept {
+    if (inverted) *inverted = false;
+    if (!isSquare()) return *this;
+    const int n = mRows;
+    if (n == 0) {
+        if (inverted) *inverted = true;
+        return *this;
+    }
+    NmMatrix factors(*this);
+    NmIntVector pivots;
+    NmVector unit(n);
+    if (factors.rows() != n || unit.size() != n || !factors.luDecomposeTol(pivots, tol))
+        return *this;  // singular within tol, or no room: left as it was
+    for (int i = 0; i < n; ++i) {
+        unit.fill(0.0);
+        unit[i] = 1.0;
+        factors.luSolve(pivots, unit);
+        for (int k = 0; k < n; ++k) at(k, i) = unit[k];
+    }
+    if (inverted) *inverted = true;
+    return *this;
+}
+
+double NmMatrix::determinant(double tol) noexcept {
+    NmIntVector pivots;
+    if (!isSquare() || !luDecomposeTol(pivots, tol)) return 0.0;
+    double product = 1.0;
+    for (int k = 0; k < mRows; ++k) {
+        product *= get(k, k);
+        if (pivots[k] > k) product = -product;
+    }
+    return product;
+}
+
+int NmMatrix::choleskySolve(NmVector& b, double tol) noexcept {
+    const int n = b.size();
+    if (n == 0) return 0;
+    if (mRows < n || mCols < n) return 1;
+    for (int i = 0; i < n; ++i) {
+        double* const rowI = mData + index(i, 0);
+        for (int j = i; j < n; ++j) {
+            double* const rowJ = mData + index(j, 0);
+            double c = rowI[j];
+            for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
+            if (j == i) {
+                if (!(c > tol)) return i + 1;
+                rowI[i] = std::sqrt(c);
+            } else {
+                rowJ[i] = c / rowI[i];
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double sum = b[i];
+        for (int k = 0; k < i; ++k) sum -= get(i, k) * b[k];
+        b[i] = sum / get(i, i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double sum = b[i];
+        for (int k = i + 1; k < n; ++k) sum -= get(k, i) * b[k];
+        b[i] = sum / get(i, i);
+    }
+    return 0;
+}
