@@ -1,0 +1,104 @@
+#include "kernel/entities/KvGeEntity3d.h"
+
+#include "kernel/entities/KvGeImpEntity3d.h"
+#include "kernel/foundation/KvGeMatrix3d.h"
+
+namespace {
+
+KvGeImpEntity3d* cloneNear(const KvGeImpEntity3d* imp, const void* neighbour) noexcept {
+    return imp ? static_cast<KvGeImpEntity3d*>(imp->copyNear(neighbour)) : nullptr;
+}
+
+}  // namespace
+
+KvGeEntity3d::KvGeEntity3d(KvGeImpEntity3d* imp, KvGeHandleOwnership ownership) noexcept
+    : mImp(imp), mOwnership(ownership) {
+    if (imp) imp->attach(this, imp->type(true));
+}
+
+KvGeEntity3d::KvGeEntity3d(const KvGeEntity3d& other) noexcept
+    : KvGeHeapObject<KvGeEntity3d>(), mImp(cloneNear(other.mImp, this)) {
+    if (mImp) mImp->attach(this, other.mImp->entityType());
+}
+
+KvGeEntity3d::~KvGeEntity3d() {
+    if (mOwnership > 0) {
+        KvGeImpEntity3d* imp = mImp;
+        mImp = nullptr;
+        delete imp;
+        mOwnership = KvGeHandleOwnership::kReleasedImp;
+    } else if (mImp) {
+        // The implementation must not keep pointing at a dead handle.
+        mImp->forgetHandle(this);
+    }
+}
+
+KvGeEntity3d& KvGeEntity3d::operator=(const KvGeEntity3d& other) noexcept {
+    if (this == &other && mOwnership >= 1) return *this;
+    // Clone before letting go: both handles may hold the same implementation.
+    KvGeImpEntity3d* clone = cloneNear(other.mImp, this);
+    KvGeImpEntity3d* old = mImp;
+    mImp = nullptr;
+    if (old) {
+        if (mOwnership > 0)
+            delete old;
+        else
+            old->forgetHandle(this);
+    }
+    mImp = clone;
+    mOwnership = KvGeHandleOwnership::kOwnsImp;
+    // The clone carries the code it was copied with.
+    if (clone) clone->attach(this, clone->entityType());
+    return *this;
+}
+
+const void* KvGeEntity3d::GetImplementationEntity() const { return nullptr; }
+
+KvGeEntity3d* KvGeEntity3d::copy() const {
+    auto* handle = new (KvGeEntity3d::allocTag(), this) KvGeEntity3d;
+    if (!handle) return nullptr;
+    handle->mImp = cloneNear(mImp, this);
+    if (handle->mImp) handle->mImp->attach(handle, handle->mImp->entityType());
+    return handle;
+}
+
+bool KvGeEntity3d::isKindOf(int code) const { return mImp && mImp->isKindOf(code, true); }
+
+int KvGeEntity3d::type() const { return mImp ? mImp->type(true) : -1; }
+
+bool KvGeEntity3d::isEqualTo(const KvGeEntity3d& other, const KvGeTol& tol) const {
+    return mImp && other.mImp && mImp->isEqualTo(*other.mImp, tol);
+}
+
+bool KvGeEntity3d::operator==(const KvGeEntity3d& other) const {
+    return isEqualTo(other, kvGeGlobalTol);
+}
+
+bool KvGeEntity3d::operator!=(const KvGeEntity3d& other) const {
+    return !isEqualTo(other, kvGeGlobalTol);
+}
+
+bool KvGeEntity3d::isOn(const KvGePoint3d& p, const KvGeTol& tol) const {
+    return mImp && mImp->isOn(p, tol);
+}
+
+KvGeEntity3d& KvGeEntity3d::transformBy(const KvGeMatrix3d& xform) {
+    if (mImp) mImp->transformBy(xform);
+    return *this;
+}
+
+KvGeEntity3d& KvGeEntity3d::translateBy(const KvGeVector3d& v) {
+    if (mImp) mImp->translateBy(v);
+    return *this;
+}
+
+KvGeEntity3d& KvGeEntity3d::rotateBy(double angle, const KvGeVector3d& axis,
+                                     const KvGePoint3d& center) {
+    if (mImp) mImp->rotateBy(angle, axis, center);
+    return *this;
+}
+
+KvGeEntity3d& KvGeEntity3d::scaleBy(double factor, const KvGePoint3d& center) {
+    if (mImp) mImp->scaleBy(factor, center);
+    return *this;
+}

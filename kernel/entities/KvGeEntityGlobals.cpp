@@ -1,0 +1,39 @@
+// Objects of the entity classes that are built at load, in this order: the
+// plane implementations, the public planes, the table of named relations,
+// the line implementations along the axes, the public lines. Keeping them in
+// one file fixes that order; nothing relies on an order across files.
+//
+// At exit they go in reverse order, so whatever is defined above the relation
+// table outlives it and must hold no link by then.
+
+#include "kernel/entities/KvGeLinkDescriptor.h"
+
+constinit LinkDescriptor* linkDescriptorTable = nullptr;
+
+namespace {
+
+struct RelationTable {
+    RelationTable() noexcept {
+        const LinkDescriptor relations[] = {
+            {"PointOnCurve3d_Curve3d", 7, 15, 0, -1, 1, 1, true, false},
+            {"PointOnSurface_Surface", 8, 28, 0, -1, 1, 1, true, false},
+            {"ExactOffsetCurve_Curve", 15, 15, 0, -1, 0, -1, true, false},
+            {"ExactOffsetSurface_Surface", 51, 28, 0, -1, 1, 1, true, false},
+            {"CompositeCurve_Curve3d", 47, 15, 0, -1, 1, -1, true, false},
+            {"CurveCurveInt3d_Curve3d", 60, 15, 0, -1, 2, 2, true, false},
+            {"Curve_SamplePoints", 15, 41, 0, 1, 0, -1, true, true},
+            {"Curve_IntervalBoundBlock", 15, 75, 0, 1, 0, -1, true, true},
+            {"Curve_SampleData", 15, 72, 0, 1, 0, -1, true, true},
+            {"CompositeCurve_InvalidArc", 47, 17, 0, -1, 0, -1, true, false},
+            {"Entity_ExternalObj", 1, 77, 0, 1, 0, 1, true, true},
+            {"CurveSurfaceInt_Entity3d", 78, 1, 0, -1, 2, 2, true, false},
+            {"SurfaceSurfaceInt_Surface", 79, 28, 0, -1, 2, 2, true, false},
+        };
+        for (const LinkDescriptor& relation : relations) registerLinkDescriptor(relation);
+    }
+    ~RelationTable() { LinkDescriptor::freeTable(); }
+};
+
+RelationTable relationTable;
+
+}  // namespace

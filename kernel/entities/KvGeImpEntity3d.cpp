@@ -1,0 +1,106 @@
+#include "kernel/entities/KvGeImpEntity3d.h"
+
+#include "kernel/entities/KvGeEntity2d.h"
+#include "kernel/entities/KvGeEntity3d.h"
+#include "kernel/foundation/KvGeMatrix3d.h"
+
+KvGeImpEntity3d::~KvGeImpEntity3d() {
+    if (!mHandle) return;
+    if (mOwnsHandle) {
+        // Turned into a borrower first, so that it does not delete us in turn.
+        if (mHandleIs2d) {
+            auto* handle = static_cast<KvGeEntity2d*>(mHandle);
+            handle->mOwnership = KvGeHandleOwnership::kBorrowsImp;
+            delete handle;
+        } else {
+            auto* handle = static_cast<KvGeEntity3d*>(mHandle);
+            handle->mOwnership = KvGeHandleOwnership::kBorrowsImp;
+            delete handle;
+        }
+    } else if (mHandleIs2d) {
+        // A handle that outlives us must not reach back into freed memory.
+        auto* handle = static_cast<KvGeEntity2d*>(mHandle);
+        if (handle->mImp == this) handle->mImp = nullptr;
+    } else {
+        auto* handle = static_cast<KvGeEntity3d*>(mHandle);
+        if (handle->mImp == this) handle->mImp = nullptr;
+    }
+    mHandle = nullptr;
+}
+
+bool KvGeImpEntity3d::isKindOf(int code, bool asPublic) const {
+    const int own = asPublic && mEntityType < 0 ? KvGeEntityType::kEntity2d
+                                                : KvGeEntityType::kEntity3d;
+    return code == own || KvGeImpObject::isKindOf(code, asPublic);
+}
+
+KvGeImpEntity3d& KvGeImpEntity3d::translateBy(const KvGeVector3d& v) {
+    return transformBy(KvGeMatrix3d::translation(v));
+}
+
+KvGeImpEntity3d& KvGeImpEntity3d::rotateBy(double angle, const KvGeVector3d& axis,
+                                           const KvGePoint3d& center) {
+    return transformBy(KvGeMatrix3d::rotation(angle, axis, center));
+}
+
+KvGeImpEntity3d& KvGeImpEntity3d::scaleBy(double factor, const KvGePoint3d& center) {
+    return transformBy(KvGeMatrix3d::scaling(factor, center));
+}
+
+void* KvGeImpEntity3d::createExternalObject() { return nullptr; }
+
+void KvGeImpEntity3d::attach(KvGeEntity3d* handle, int code) noexcept {
+    if (handle != mHandle) dropOwnedHandle();
+    mHandle = handle;
+    mHandleIs2d = false;
+    mEntityType = static_cast<std::int16_t>(code);
+}
+
+void KvGeImpEntity3d::attach2d(KvGeEntity2d* handle, int code) noexcept {
+    if (handle != mHandle) dropOwnedHandle();
+    mHandle = handle;
+    mHandleIs2d = true;
+    mEntityType = static_cast<std::int16_t>(code < 0 ? code : -code);
+}
+
+void KvGeImpEntity3d::dropOwnedHandle() noexcept {
+    // A handle we made ourselves would be lost once another one attaches.
+    if (!mOwnsHandle || !mHandle) return;
+    mOwnsHandle = 0;
+    void* handle = mHandle;
+    mHandle = nullptr;
+    if (mHandleIs2d) {
+        auto* h = static_cast<KvGeEntity2d*>(handle);
+        h->mOwnership = KvGeHandleOwnership::kBorrowsImp;
+        delete h;
+    } else {
+        auto* h = static_cast<KvGeEntity3d*>(handle);
+        h->mOwnership = KvGeHandleOwnership::kBorrowsImp;
+        delete h;
+    }
+}
+
+KvGeEntity3d* KvGeImpEntity3d::entity3d(bool create) {
+    if (mHandle) return mHandleIs2d ? nullptr : static_cast<KvGeEntity3d*>(mHandle);
+    if (!create) return nullptr;
+    // The constructor attaches it under type(true).
+    auto* handle = new (KvGeEntity3d::allocTag(), this)
+        KvGeEntity3d(this, KvGeHandleOwnership::kBorrowsImp);
+    if (handle) mOwnsHandle = 1;
+    return handle;
+}
+
+KvGeEntity2d* KvGeImpEntity3d::entity2d(bool create) {
+    if (mHandle) return mHandleIs2d ? static_cast<KvGeEntity2d*>(mHandle) : nullptr;
+    if (!create) return nullptr;
+    auto* handle = new (KvGeEntity2d::allocTag(), this)
+        KvGeEntity2d(this, KvGeHandleOwnership::kBorrowsImp);
+    if (handle) mOwnsHandle = 1;
+    return handle;
+}
+
+void KvGeImpEntity3d::forgetHandle(const void* handle) noexcept {
+    if (mHandle != handle) return;
+    mHandle = nullptr;
+    mOwnsHandle = 0;
+}
