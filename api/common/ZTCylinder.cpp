@@ -8,8 +8,8 @@ namespace Velmora::Zentara::Managed {
 ZTCylinder::ZTCylinder() { mCylinder = new Foundation::ZTCylinder(); }
 
 ZTCylinder::ZTCylinder(double radius, const ZTVector3d& origin, const ZTVector3d& axisOfSymmetry) {
-    mCylinder = new Foundation::ZTCylinder(radius, origin.ToKvGePoint3D(),
-                                           axisOfSymmetry.ToKvGeVector3D());
+    mCylinder =
+        new Foundation::ZTCylinder(radius, origin.ToKvGePoint3D(), axisOfSymmetry.ToKvGeVector3D());
 }
 
 ZTCylinder::ZTCylinder(const Foundation::ZTCylinder& other) {
@@ -26,9 +26,7 @@ Foundation::ZTCylinder& ZTCylinder::engine() const {
 
 ZTVector3d ZTCylinder::get_Origin() const { return ZTVector3d(engine().getOrigin()); }
 
-void ZTCylinder::set_Origin(const ZTVector3d& value) {
-    engine().setOrigin(value.ToKvGePoint3D());
-}
+void ZTCylinder::set_Origin(const ZTVector3d& value) { engine().setOrigin(value.ToKvGePoint3D()); }
 
 ZTVector3d ZTCylinder::get_AxisOfSymmetry() const {
     return ZTVector3d(engine().getAxisOfSymmetry());
@@ -68,8 +66,8 @@ Foundation::ZTCylinder ZTCylinder::ToOrVixObject() const {
 }
 
 Runtime::String ZTCylinder::ToString() const {
-    using Runtime::String;
     using Runtime::formatGeneral;
+    using Runtime::String;
     return String(u"Origin:  ") + get_Origin().ToString() + String(u".\n") +
            String(u"Radius:  ") + formatGeneral(get_Radius()) + String(u".\n") +
            String(u"Axis of Symmetry:  ") + get_AxisOfSymmetry().ToString() + String(u".\n") +

@@ -15,8 +15,8 @@ using Kestrion::Model::KestrionTransform;
 constexpr double kUniformScaleTolerance = 1e-12;
 
 bool isUniform(const ZTVector3d& s) noexcept {
-    const double bound = kUniformScaleTolerance *
-                         std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const double bound =
+        kUniformScaleTolerance * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     // Written so that a not-a-number factor fails.
     return std::fabs(s.x - s.y) <= bound && std::fabs(s.y - s.z) <= bound;
 }
@@ -92,16 +92,15 @@ ZTTransform ZTTransform::MultiplyBy(const ZTTransform& other) const noexcept {
 }
 
 ZTTransform ZTTransform::GetInverse(TransformType type) const noexcept {
-    return ZTTransform(
-        ToOrVixTransform().getInverse(static_cast<Foundation::TransformType>(type)));
+    return ZTTransform(ToOrVixTransform().getInverse(static_cast<Foundation::TransformType>(type)));
 }
 
 Runtime::String ZTTransform::ToString() const {
     using Runtime::String;
-    return String(u"\n") + String(u"Translation:            ") + mTranslation.ToString() +
-           String(u"\n") + String(u"Scale:                  ") + mScale.ToString() +
-           String(u"\n") + String(u"Rotation(Euler angles): ") + mRotation.ToString() +
-           String(u"\n");
+    return String(u"\n") +
+           String(u"Translation:            ") + mTranslation.ToString() + String(u"\n") +
+           String(u"Scale:                  ") + mScale.ToString() + String(u"\n") +
+           String(u"Rotation(Euler angles): ") + mRotation.ToString() + String(u"\n");
 }
 
 }  // namespace Velmora::Zentara::Managed

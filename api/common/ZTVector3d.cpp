@@ -50,8 +50,8 @@ ZTVector3d ZTVector3d::Max(const ZTVector3d& v1, const ZTVector3d& v2) noexcept 
 }
 
 Runtime::String ZTVector3d::ToString() const {
-    using Runtime::String;
     using Runtime::formatFixed;
+    using Runtime::String;
     return String(u"(") + formatFixed(x, 4) + String(u", ") + formatFixed(y, 4) + String(u", ") +
            formatFixed(z, 4) + String(u")");
 }

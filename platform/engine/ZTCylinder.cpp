@@ -63,8 +63,7 @@ KvGePoint3d ZTCylinder::getClosestPointTo(const KvGePoint3d& point) const noexce
     const double along = offset.dotProduct(mAxis);
     const KvGeVector3d radial = offset - mAxis * along;
     const double distance = radial.length();
-    const KvGeVector3d direction =
-        distance > 0.0 ? radial / distance : mAxis.perpendicularVector();
+    const KvGeVector3d direction = distance > 0.0 ? radial / distance : mAxis.perpendicularVector();
 
     if (!isBounded()) return mOrigin + mAxis * along + direction * mRadius;
 

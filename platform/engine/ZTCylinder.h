@@ -14,7 +14,8 @@ class ZTCylinder : public KvGeHeapObject<ZTCylinder> {
 public:
     ZTCylinder() noexcept = default;  // radius 0 about the z axis, unbounded
     // Values the setters refuse leave the defaults in place.
-    ZTCylinder(double radius, const KvGePoint3d& origin, const KvGeVector3d& axisOfSymmetry) noexcept;
+    ZTCylinder(double radius, const KvGePoint3d& origin,
+               const KvGeVector3d& axisOfSymmetry) noexcept;
     ZTCylinder(const ZTCylinder&) noexcept = default;
     ZTCylinder& operator=(const ZTCylinder&) noexcept = default;
     virtual ~ZTCylinder();

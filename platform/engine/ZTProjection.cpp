@@ -54,7 +54,7 @@ ZTProjection ZTProjection::getInverse() const noexcept {
         for (int j = 0; j < 4; ++j) a[i][j] = m[i][j];
     }
     ZTProjection result;
-    double (&r)[4][4] = result.m;
+    double(&r)[4][4] = result.m;
     for (int k = 0; k < 4; ++k) {
         int pivot = k;
         for (int i = k + 1; i < 4; ++i) {

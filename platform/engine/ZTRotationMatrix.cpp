@@ -8,7 +8,9 @@ namespace Velmora::Zentara::Foundation {
 
 namespace {
 
-KvGeVector3d column(const ZTRotationMatrix& r, int j) noexcept { return {r(0, j), r(1, j), r(2, j)}; }
+KvGeVector3d column(const ZTRotationMatrix& r, int j) noexcept {
+    return {r(0, j), r(1, j), r(2, j)};
+}
 
 // The rotation left when the scale of getScale() is divided out of the columns.
 void rotationPart(const ZTRotationMatrix& r, const ZTVector3T<double>& scale,
@@ -46,7 +48,8 @@ void rotationPart(const ZTRotationMatrix& r, const ZTVector3T<double>& scale,
 
 }  // namespace
 
-ZTRotationMatrix::ZTRotationMatrix() noexcept : m{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}} {}
+ZTRotationMatrix::ZTRotationMatrix() noexcept
+    : m{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}} {}
 
 ZTRotationMatrix::ZTRotationMatrix(const ZTVector3T<double>& eulerAngles,
                                    const ZTVector3T<double>& scale) noexcept {

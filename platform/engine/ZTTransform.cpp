@@ -44,9 +44,9 @@ KvGeMatrix3d ZTTransform::toKvGeMatrix3d() const noexcept {
 
 ZTTransform ZTTransform::operator*(const ZTTransform& other) const noexcept {
     const ZTVector3T<double> moved = mRotation * other.mTranslation;
-    return ZTTransform(mRotation * other.mRotation,
-                       {moved.x + mTranslation.x, moved.y + mTranslation.y,
-                        moved.z + mTranslation.z});
+    return ZTTransform(
+        mRotation * other.mRotation,
+        {moved.x + mTranslation.x, moved.y + mTranslation.y, moved.z + mTranslation.z});
 }
 
 ZTVector3T<double> ZTTransform::operator*(const ZTVector3T<double>& point) const noexcept {

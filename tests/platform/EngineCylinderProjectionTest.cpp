@@ -139,8 +139,7 @@ TEST(EngineProjection, PerspectiveMapsTheFrustumOntoTheCube) {
     // Half the vertical opening: the top plane rises by tan(30°) per unit of depth.
     const double t = std::tan(30.0 * 3.141592653589793 / 180.0);
     expectNear(p.transformPoint({0, 10 * t, -10}), V(0, 1, p.transformPoint({0, 0, -10}).z), 1e-14);
-    expectNear(p.transformPoint({20 * t, 0, -10}), V(1, 0, p.transformPoint({0, 0, -10}).z),
-               1e-14);
+    expectNear(p.transformPoint({20 * t, 0, -10}), V(1, 0, p.transformPoint({0, 0, -10}).z), 1e-14);
 }
 
 TEST(EngineProjection, OrthographicMapsTheBoxOntoTheCube) {

@@ -159,8 +159,8 @@ TEST(ZTCylinder, WithoutEngineObjectEveryMemberRaises) {
     for (ZTCylinder& c : failed) expectEveryCylinderMemberRaises(c);
 }
 
-Ref<Model::KestrionCamera> camera(Model::KestrionProjection projection, double height,
-                                  double width, double focus, bool valid = true) {
+Ref<Model::KestrionCamera> camera(Model::KestrionProjection projection, double height, double width,
+                                  double focus, bool valid = true) {
     Model::KestrionCamera::Settings s;
     s.isValid = valid;
     s.projection = projection;

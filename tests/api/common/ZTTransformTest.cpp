@@ -112,8 +112,8 @@ TEST(ZTTransform, HostRoundTripAcceptsRotatedUniformScales) {
 }
 
 TEST(ZTTransform, HostRefusesNonUniformScales) {
-    const ZTVector3d scales[] = {{1, 1, 1.0000001}, {2, 1, 2}, {kNaN, kNaN, kNaN}, {1, kNaN, 1},
-                                 {0, 0, 1e-300}};
+    const ZTVector3d scales[] = {
+        {1, 1, 1.0000001}, {2, 1, 2}, {kNaN, kNaN, kNaN}, {1, kNaN, 1}, {0, 0, 1e-300}};
     for (const ZTVector3d& s : scales) {
         const ZTTransform t = makeTransform({1, 2, 3}, s, {0.1, 0.2, 0.3});
         try {
@@ -171,8 +171,8 @@ TEST(ZTTransform, InverseTimesTransformIsIdentity) {
     // The type reaches the engine: only the scaled form divides by the scale.
     const ZTTransform twice = makeTransform({2, 0, 0}, {2, 2, 2}, {0, 0, 0});
     expectNear(twice.GetInverse(TransformType::Rigid).get_scale(), {2, 2, 2}, 1e-15);
-    expectNear(twice.GetInverse(TransformType::RigidWithUniformScale).get_scale(),
-               {0.5, 0.5, 0.5}, 1e-15);
+    expectNear(twice.GetInverse(TransformType::RigidWithUniformScale).get_scale(), {0.5, 0.5, 0.5},
+               1e-15);
 }
 
 TEST(ZTTransform, LookAtReplacesEverythingAndMovesTheEyeToTheOrigin) {
@@ -186,10 +186,11 @@ TEST(ZTTransform, LookAtReplacesEverythingAndMovesTheEyeToTheOrigin) {
 }
 
 TEST(ZTTransform, TextInBothCultures) {
-    EXPECT_EQ(ZTTransform().ToString(), String(u"\n"
-                                               u"Translation:            (0.0000, 0.0000, 0.0000)\n"
-                                               u"Scale:                  (0.0000, 0.0000, 0.0000)\n"
-                                               u"Rotation(Euler angles): (0.0000, 0.0000, 0.0000)\n"));
+    EXPECT_EQ(ZTTransform().ToString(),
+              String(u"\n"
+                     u"Translation:            (0.0000, 0.0000, 0.0000)\n"
+                     u"Scale:                  (0.0000, 0.0000, 0.0000)\n"
+                     u"Rotation(Euler angles): (0.0000, 0.0000, 0.0000)\n"));
     const ZTTransform t = makeTransform({1.5, -2, 1e-5}, {2, 2, 2}, {0.12345, 0, -3.14159});
     Runtime::CultureGuard guard(zttest::commaCulture());
     EXPECT_EQ(t.ToString(), String(u"\n"

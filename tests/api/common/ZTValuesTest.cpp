@@ -142,10 +142,10 @@ TEST(ValueTexts, InBothCultures) {
     box.minPoint = ZTVector3d(-0.5, 0, 1e6);
     box.maxPoint = ZTVector3d(2.00005, -3.99995, 0.00004);
     const auto texts = [&] {
-        return std::vector<String>{
-            ZTVector3d(1.23456, -2, 0).ToString(), ZTVector2d(0.5, 2).ToString(),
-            ZTVector2d(-1.0 / 3, 1e20).ToString(), ZTColor(255, 0, 128, 7).ToString(),
-            box.ToString()};
+        return std::vector<String>{ZTVector3d(1.23456, -2, 0).ToString(),
+                                   ZTVector2d(0.5, 2).ToString(),
+                                   ZTVector2d(-1.0 / 3, 1e20).ToString(),
+                                   ZTColor(255, 0, 128, 7).ToString(), box.ToString()};
     };
     const std::vector<String> dot = texts();
     std::vector<String> comma;
