@@ -1,0 +1,329 @@
+#include "kernel/entities/KvGeImpCurve3d.h"
+
+#include "kernel/entities/KvGeImpPointOnCurve3d.h"
+#include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeImpInterval.h"
+#include "kernel/foundation/KvGeIntArray.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
+#include "kernel/foundation/KvGePointerArray.h"
+#include "kernel/foundation/KvGeTol.h"
+#include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/io/KvGeExtensionEntries.h"
+
+// ------------------------------------------------------ entity interface
+
+bool KvGeImpCurve3d::isKindOf(int code, bool asPublic) const {
+    const int own =
+        asPublic && entityType() < 0 ? KvGeEntityType::kCurve2d : KvGeEntityType::kCurve3d;
+    return code == own || KvGeImpEntity3d::isKindOf(code, asPublic);
+}
+
+bool KvGeImpCurve3d::isOn(const KvGePoint3d& p, const KvGeTol& tol) const {
+    double t = 0.0;
+    return isOnWithParam(p, t, tol);
+}
+
+// ---------------------------------------------------------- conversions
+
+void KvGeImpCurve3d::convertTo2d() {}
+
+void KvGeImpCurve3d::convertTo3d() {}
+
+// ------------------------------------------------------------ intervals
+
+void KvGeImpCurve3d::getIntervalAndEndPoints(KvGeImpInterval& interval, KvGePoint3d& start,
+                                             KvGePoint3d& end) const {
+    getInterval(interval);
+    const bool below = interval.isBoundedBelow();
+    const bool above = interval.isBoundedAbove();
+    if (below) start = evalPoint(interval.lowerBound());
+    if (above) end = evalPoint(interval.upperBound());
+    if (below && !above) end = start;
+    if (above && !below) start = end;
+}
+
+bool KvGeImpCurve3d::hasStartPoint(KvGePoint3d& point) const {
+    KvGeImpInterval interval;
+    KvGePoint3d end;
+    getIntervalAndEndPoints(interval, point, end);
+    return interval.isBoundedBelow();
+}
+
+bool KvGeImpCurve3d::hasEndPoint(KvGePoint3d& point) const {
+    KvGeImpInterval interval;
+    KvGePoint3d start;
+    getIntervalAndEndPoints(interval, start, point);
+    return interval.isBoundedAbove();
+}
+
+// --------------------------------------------------- distances, closest points
+
+double KvGeImpCurve3d::distanceToSurface(const KvGeImpSurface& surface,
+                                         const KvGeTol& tol) const {
+    KvGePoint3d onSurface;
+    return closestPointToSurface(surface, onSurface, tol).distanceTo(onSurface);
+}
+
+double KvGeImpCurve3d::distanceToCurve(const KvGeImpCurve3d& curve, const KvGeTol& tol) const {
+    KvGePoint3d onOther;
+    return closestPointToCurve(curve, onOther, tol).distanceTo(onOther);
+}
+
+double KvGeImpCurve3d::distanceTo(const KvGePoint3d& point, const KvGeTol& tol) const {
+    return point.distanceTo(closestPointTo(point, tol));
+}
+
+// Waits for the surface base: the surface is to answer for the pair.
+KvGePoint3d KvGeImpCurve3d::closestPointToSurface(const KvGeImpSurface&, KvGePoint3d&,
+                                                  const KvGeTol&) const {
+    return KvGePoint3d();
+}
+
+KvGePoint3d KvGeImpCurve3d::closestPointToCurve(const KvGeImpCurve3d& curve,
+                                                KvGePoint3d& pointOnOther,
+                                                const KvGeTol& tol) const {
+    KvGeImpPointOnCurve3d onThis;
+    KvGeImpPointOnCurve3d onOther;
+    closestPointsToCurve(curve, onThis, onOther, tol);
+    pointOnOther = onOther.point();
+    return onThis.point();
+}
+
+KvGePoint3d KvGeImpCurve3d::closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const {
+    KvGeImpPointOnCurve3d onThis;
+    closestPointOnCurve(point, onThis, tol);
+    return onThis.point();
+}
+
+// Waits for the surface base, which answers for the pair.
+void KvGeImpCurve3d::closestPointsToSurface(const KvGeImpSurface&, KvGeImpPointOnCurve3d&,
+                                            KvGeImpPointOnSurface&, const KvGeTol&) const {}
+
+// Until the grid search and Newton refinement are in, both points are bound
+// and keep their parameters.
+void KvGeImpCurve3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
+                                          KvGeImpPointOnCurve3d& onThis,
+                                          KvGeImpPointOnCurve3d& onOther, const KvGeTol&) const {
+    onThis.setCurve(this);
+    onOther.setCurve(&curve);
+}
+
+// Until the root search of the distance derivative is in, the point is bound
+// and keeps its parameter.
+void KvGeImpCurve3d::closestPointOnCurve(const KvGePoint3d&, KvGeImpPointOnCurve3d& pointOnCurve,
+                                         const KvGeTol&) const {
+    pointOnCurve.setCurve(this);
+}
+
+KvGePoint3d KvGeImpCurve3d::projClosestPointToCurve(const KvGeImpCurve3d& curve,
+                                                    const KvGeVector3d& direction,
+                                                    KvGePoint3d& pointOnOther,
+                                                    const KvGeTol& tol) const {
+    KvGeImpPointOnCurve3d onThis;
+    KvGeImpPointOnCurve3d onOther;
+    projClosestPointsToCurve(curve, direction, onThis, onOther, tol);
+    pointOnOther = onOther.point();
+    return onThis.point();
+}
+
+KvGePoint3d KvGeImpCurve3d::projClosestPointTo(const KvGePoint3d& point,
+                                               const KvGeVector3d& direction,
+                                               const KvGeTol& tol) const {
+    KvGeImpPointOnCurve3d onThis;
+    projClosestPointOnCurve(point, direction, onThis, tol);
+    return onThis.point();
+}
+
+// Until the projected searches are in, the points are bound and keep their
+// parameters.
+void KvGeImpCurve3d::projClosestPointsToCurve(const KvGeImpCurve3d& curve, const KvGeVector3d&,
+                                              KvGeImpPointOnCurve3d& onThis,
+                                              KvGeImpPointOnCurve3d& onOther,
+                                              const KvGeTol&) const {
+    onThis.setCurve(this);
+    onOther.setCurve(&curve);
+}
+
+void KvGeImpCurve3d::projClosestPointOnCurve(const KvGePoint3d&, const KvGeVector3d&,
+                                             KvGeImpPointOnCurve3d& pointOnCurve,
+                                             const KvGeTol&) const {
+    pointOnCurve.setCurve(this);
+}
+
+bool KvGeImpCurve3d::footOfPerpendicular(const KvGePoint3d&, KvGeImpPointOnCurve3d&,
+                                         const KvGeTol&) const {
+    return false;
+}
+
+void KvGeImpCurve3d::projectPointAlong(const KvGeImpPointOnCurve3d&, const KvGeImpPlanarEnt&,
+                                       const KvGeVector3d&, KvGeImpPointOnCurve3d& pointOnCurve,
+                                       const KvGeTol&) const {
+    pointOnCurve.setCurve(this);
+}
+
+KvGeImpEntity3d* KvGeImpCurve3d::project(const KvGeImpPlanarEnt&, const KvGeVector3d&,
+                                         const KvGeTol&) const {
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- offsets
+
+KvGeImpEntity3d* KvGeImpCurve3d::offset(double, const KvGeVector3d&, KvGeDoubleArray*,
+                                        KvGeDoubleArray*, int, const KvGeTol&) const {
+    return nullptr;
+}
+
+KvGeImpCurve3d* KvGeImpCurve3d::exactOffsetBase() const {
+    constexpr const char* relation = "ExactOffsetCurve_Curve";
+    for (DependencyLink* link = firstLink(relation); link; link = nextLink(link, relation))
+        if (link->first() == this) return static_cast<KvGeImpCurve3d*>(link->second());
+    return nullptr;
+}
+
+// ------------------------------------------------- predicates and parameters
+
+bool KvGeImpCurve3d::isOnParam(double, const KvGeTol&) const { return false; }
+
+bool KvGeImpCurve3d::isOnWithParam(const KvGePoint3d&, double&, const KvGeTol&) const {
+    return false;
+}
+
+int KvGeImpCurve3d::pointContainment(const KvGePoint3d&, bool&, const KvGeTol&) const {
+    return 2;
+}
+
+bool KvGeImpCurve3d::orientationTest() const { return false; }
+
+double KvGeImpCurve3d::paramOf(const KvGePoint3d& point, const KvGeTol& tol) const {
+    KvGeImpPointOnCurve3d onThis;
+    closestPointOnCurve(point, onThis, tol);
+    return onThis.parameter();
+}
+
+bool KvGeImpCurve3d::isClosed(const KvGeTol&) const { return false; }
+
+bool KvGeImpCurve3d::isPlanar(KvGeImpPlanarEnt&, const KvGeTol&) const { return false; }
+
+bool KvGeImpCurve3d::isLinear(KvGeImpLinearEnt3d&, const KvGeTol&) const { return false; }
+
+double KvGeImpCurve3d::length(double, double, double) const { return 0.0; }
+
+double KvGeImpCurve3d::paramAtLength(double datum, double, bool, double) const { return datum; }
+
+bool KvGeImpCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& indices) const {
+    curves.setLogicalLength(0);
+    indices.setLogicalLength(0);
+    return false;
+}
+
+bool KvGeImpCurve3d::area(double, double, double&, const KvGeTol&) const { return false; }
+
+bool KvGeImpCurve3d::isWithinInterval(const KvGePoint3d& point, const KvGeTol& tol) const {
+    return isOn(point, tol);
+}
+
+bool KvGeImpCurve3d::hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,
+                                    const KvGeTol& tol) const {
+    sameDirection = true;
+    return isEqualTo(curve, tol);
+}
+
+// ------------------------------------------------------------- evaluation
+
+KvGePoint3d KvGeImpCurve3d::evaluate(double t, int n, KvGeVector3dArray& derivatives) const {
+    KvGeImpPointOnCurve3d onThis(this, t);
+    derivatives.setLogicalLength(0);
+    // The record holds orders 1 to 3 only.
+    const int orders = n < CurveEvalRecord::kMaxOrder ? n : CurveEvalRecord::kMaxOrder;
+    for (int order = 1; order <= orders; ++order) derivatives.append(onThis.derivative(order));
+    return onThis.point();
+}
+
+KvGePoint3d KvGeImpCurve3d::evalPoint(double t) const {
+    KvGeVector3dArray scratch;
+    return evaluate(t, 0, scratch);
+}
+
+namespace {
+
+// The smallest power-of-two multiple of 1e-20 that moves t in that direction.
+double stepOff(double t, double sign) noexcept {
+    double b = 1e-20;
+    while (t + sign * b == t) b = b + b;
+    return t + sign * b;
+}
+
+}  // namespace
+
+KvGePoint3d KvGeImpCurve3d::evaluateFromBelow(double t, int n,
+                                              KvGeVector3dArray& derivatives) const {
+    return evaluate(stepOff(t, -1.0), n, derivatives);
+}
+
+KvGePoint3d KvGeImpCurve3d::evaluateFromAbove(double t, int n,
+                                              KvGeVector3dArray& derivatives) const {
+    return evaluate(stepOff(t, 1.0), n, derivatives);
+}
+
+// ------------------------------------------------ sampling, bounds, intersections
+
+KvGeImpBoundBlock3d& KvGeImpCurve3d::boundBlock(KvGeImpBoundBlock3d& result, int,
+                                                const KvGeImpInterval&, bool) const {
+    return result;
+}
+
+bool KvGeImpCurve3d::intersectRanges(const KvGeImpInterval&, const KvGeImpInterval&,
+                                     const KvGeVector3d&, KvGeIntersectionRecord&,
+                                     const KvGeTol&) const {
+    return false;
+}
+
+bool KvGeImpCurve3d::intersectWith(const KvGeImpCurve3d&, const KvGeVector3d&,
+                                   KvGeIntersectionRecord&, const KvGeTol&) const {
+    return false;
+}
+
+bool KvGeImpCurve3d::selfIntersections(KvGeIntersectionRecord&, const KvGeVector3d&, double,
+                                       const KvGeTol&) const {
+    return false;
+}
+
+void KvGeImpCurve3d::samplePoints(double, double, double, KvGeImpPointOnCurve3d& pointOnCurve,
+                                  KvGePoint3dArray& points, KvGeDoubleArray& parameters,
+                                  KvGeVector3dArray* firstDerivatives,
+                                  KvGeVector3dArray* secondDerivatives) const {
+    pointOnCurve.setCurve(this);
+    points.setLogicalLength(0);
+    parameters.setLogicalLength(0);
+    if (firstDerivatives) firstDerivatives->setLogicalLength(0);
+    if (secondDerivatives) secondDerivatives->setLogicalLength(0);
+}
+
+// ---------------------------------------------------------------- helpers
+
+void KvGeImpCurve3d::setPieceType(KvGeImpCurve3d* piece, int code3d, int code2d) const noexcept {
+    if (piece) piece->setEntityType(entityType() < 0 ? -code2d : code3d);
+}
+
+void KvGeImpCurve3d::presetPointOnCurve(KvGeImpPointOnCurve3d& pointOnCurve, double t,
+                                        const KvGePoint3d& point) const {
+    pointOnCurve.presetPoint(t, point);
+}
+
+bool KvGeImpCurve3d::callIsWithinInterval(const KvGeImpCurve3d& other, const KvGePoint3d& point,
+                                          const KvGeTol& tol) {
+    return other.isWithinInterval(point, tol);
+}
+
+void KvGeImpCurve3d::callProjectPointAlong(const KvGeImpCurve3d& other,
+                                           const KvGeImpPointOnCurve3d& source,
+                                           const KvGeImpPlanarEnt& plane,
+                                           const KvGeVector3d& direction,
+                                           KvGeImpPointOnCurve3d& pointOnCurve,
+                                           const KvGeTol& tol) {
+    other.projectPointAlong(source, plane, direction, pointOnCurve, tol);
+}
+
+void KvGeImpCurve3d::deleteExternalCurve(void* representation) {
+    kvGeExtDeleteCurve(representation);
+}
