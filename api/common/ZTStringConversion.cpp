@@ -34,4 +34,18 @@ Foundation::ZTString convertFromDotNetUnicode(const Runtime::String& text) {
 
 bool areDoublesEqual(double a, double b) noexcept { return std::fabs(a - b) <= 1e-07; }
 
+Foundation::ZTVector3T<double> vec3dFromWrapped(const ZTVector3d& v) noexcept {
+    return Foundation::ZTVector3T<double>(v.x, v.y, v.z);
+}
+
+Foundation::ZTBox boxFromWrapped(const ZTBox& box) noexcept {
+    Foundation::ZTBox result;
+    result.setBounds(vec3dFromWrapped(box.minPoint), vec3dFromWrapped(box.maxPoint));
+    return result;
+}
+
+Foundation::ZTVector4T<std::uint8_t> colorFromWrapped(const ZTColor& color) noexcept {
+    return Foundation::ZTVector4T<std::uint8_t>(color.r, color.g, color.b, color.a);
+}
+
 }  // namespace Velmora::Zentara::Managed

@@ -53,6 +53,13 @@ enum class ZTCode : std::int32_t {
     ztNotLidarData = 100204,
 };
 
+// How a transform is inverted: as a rotation, or as a rotation with one
+// scale factor for all three axes.
+enum class TransformType : std::int32_t {
+    Rigid = 0,
+    RigidWithUniformScale = 1,
+};
+
 // The unit of a project: lengths, feet and inches, angles.
 enum class ZTUnitType : std::int32_t {
     Unknown = 0,
