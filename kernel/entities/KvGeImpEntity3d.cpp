@@ -2,6 +2,7 @@
 
 #include "kernel/entities/KvGeEntity2d.h"
 #include "kernel/entities/KvGeEntity3d.h"
+#include "kernel/entities/KvGeImpExternalObject.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 KvGeImpEntity3d::~KvGeImpEntity3d() {
@@ -48,6 +49,29 @@ KvGeImpEntity3d& KvGeImpEntity3d::scaleBy(double factor, const KvGePoint3d& cent
 }
 
 void* KvGeImpEntity3d::createExternalObject() { return nullptr; }
+
+void* KvGeImpEntity3d::externalObject() {
+    if (const DependencyLink* link = firstLink(KvGeImpExternalObject::kEntityRelation))
+        return static_cast<const KvGeImpExternalObject*>(link->second())->externalPtr();
+
+    void* external = createExternalObject();
+    const int kind = isKindOf(KvGeEntityType::kSurface, true) ? KvGeEntityType::kSurface
+                                                               : KvGeEntityType::kCurve3d;
+    auto* holder = new (KvGeImpExternalObject::allocTag(), this) KvGeImpExternalObject(external, kind);
+    if (!holder) {
+        // Handed out uncached, the representation would never be released.
+        KvGeImpExternalObject::release(external, kind);
+        return nullptr;
+    }
+    if (!addLink(holder, KvGeImpExternalObject::kEntityRelation)) {
+        delete holder;  // releases the representation
+        return nullptr;
+    }
+    // Each side depends on the other, so the holder is kept: its deletion
+    // waits on the link and happens when the entity changes or goes.
+    holder->deleteIfUnkept();
+    return external;
+}
 
 void KvGeImpEntity3d::attach(KvGeEntity3d* handle, int code) noexcept {
     if (handle != mHandle) dropOwnedHandle();

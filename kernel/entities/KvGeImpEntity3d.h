@@ -50,6 +50,10 @@ public:
     // A new representation of this entity made by the extension library, or
     // null; none here.
     virtual void* createExternalObject();
+    // The extension library's representation of this entity, made on first
+    // use and kept under "Entity_ExternalObj" until the entity changes; null
+    // without the library. The pointer stays the entity's: never release it.
+    virtual void* externalObject();
 
     // Serve a handle under a public type code; attach2d stores -|code|.
     void attach(KvGeEntity3d* handle, int code) noexcept;
