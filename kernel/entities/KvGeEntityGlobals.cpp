@@ -6,6 +6,9 @@
 // At exit they go in reverse order, so whatever is defined above the relation
 // table outlives it and must hold no link by then.
 
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLine2d.h"
+#include "kernel/entities/KvGeLine3d.h"
 #include "kernel/entities/KvGeLinkDescriptor.h"
 
 constinit LinkDescriptor* linkDescriptorTable = nullptr;
@@ -37,3 +40,20 @@ struct RelationTable {
 RelationTable relationTable;
 
 }  // namespace
+
+// ----------------------------------------------------------- axis lines
+
+namespace {
+
+const KvGeImpLinearEnt3d xAxisLine;
+const KvGeImpLinearEnt3d yAxisLine(KvGePoint3d(), KvGeVector3d::kYAxis, false, false);
+const KvGeImpLinearEnt3d zAxisLine(KvGePoint3d(), KvGeVector3d::kZAxis, false, false);
+
+}  // namespace
+
+const KvGeLine2d KvGeLine2d::kXAxis;
+const KvGeLine2d KvGeLine2d::kYAxis(KvGePoint2d(), KvGeVector2d::kYAxis);
+
+const KvGeLine3d KvGeLine3d::kXAxis;
+const KvGeLine3d KvGeLine3d::kYAxis(KvGePoint3d(), KvGeVector3d::kYAxis);
+const KvGeLine3d KvGeLine3d::kZAxis(KvGePoint3d(), KvGeVector3d::kZAxis);

@@ -2,12 +2,13 @@
 
 #include "kernel/entities/KvGeImpPointEnt3d.h"
 
-KvGePoint3d KvGePointEnt3d::point() const {
-    return mImp ? static_cast<const KvGeImpPointEnt3d*>(mImp)->point() : KvGePoint3d();
+KvGePointEnt3d& KvGePointEnt3d::operator=(const KvGePointEnt3d& other) noexcept {
+    KvGeEntity3d::operator=(other);
+    return *this;
 }
 
-KvGePoint2d KvGePointEnt2d::point() const {
-    if (!mImp) return KvGePoint2d();
-    const KvGePoint3d p = static_cast<const KvGeImpPointEnt3d*>(mImp)->point();
-    return KvGePoint2d(p.x, p.y);
+KvGeImpPointEnt3d* KvGePointEnt3d::pointImp() const noexcept {
+    return static_cast<KvGeImpPointEnt3d*>(mImp);
 }
+
+KvGePoint3d KvGePointEnt3d::point() const { return pointImp() ? pointImp()->point() : KvGePoint3d(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/entities/KvGePointEnt2d.h"
 #include "kernel/entities/KvGePointEnt3d.h"
 
 // A free point of space (type 5) over a position implementation; the point
