@@ -3,6 +3,8 @@
 #include "kernel/entities/KvGeEntity2d.h"
 #include "kernel/entities/KvGeEntity3d.h"
 #include "kernel/entities/KvGeImpExternalObject.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 KvGeImpEntity3d::~KvGeImpEntity3d() {
@@ -46,6 +48,13 @@ KvGeImpEntity3d& KvGeImpEntity3d::rotateBy(double angle, const KvGeVector3d& axi
 
 KvGeImpEntity3d& KvGeImpEntity3d::scaleBy(double factor, const KvGePoint3d& center) {
     return transformBy(KvGeMatrix3d::scaling(factor, center));
+}
+
+KvGeImpEntity3d& KvGeImpEntity3d::mirror(const KvGeImpPlanarEnt& plane) {
+    // The matrix builder reads a public plane; this one has an orthonormal frame.
+    const KvGePlane mirrorPlane(plane.pointOnPlane(), plane.normal());
+    if (!mirrorPlane.impEntity()) return *this;  // no storage: nothing to reflect in
+    return transformBy(KvGeMatrix3d::mirroring(mirrorPlane));
 }
 
 void* KvGeImpEntity3d::createExternalObject() { return nullptr; }

@@ -7,6 +7,7 @@
 
 class KvGeEntity2d;
 class KvGeEntity3d;
+class KvGeImpPlanarEnt;
 class KvGeMatrix3d;
 class KvGePoint3d;
 class KvGeTol;
@@ -46,6 +47,8 @@ public:
     virtual KvGeImpEntity3d& rotateBy(double angle, const KvGeVector3d& axis,
                                       const KvGePoint3d& center);
     virtual KvGeImpEntity3d& scaleBy(double factor, const KvGePoint3d& center);
+    // Reflection in the plane through the plane's point with its normal.
+    virtual KvGeImpEntity3d& mirror(const KvGeImpPlanarEnt& plane);
     virtual bool isOn(const KvGePoint3d& p, const KvGeTol& tol) const = 0;
     // A new representation of this entity made by the extension library, or
     // null; none here.
