@@ -2,6 +2,7 @@
 
 #include "kernel/entities/KvGeImpPointOnSurface.h"
 #include "kernel/entities/KvGeImpSurface.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/entities/KvGeSurface.h"
 
 namespace {
@@ -12,11 +13,7 @@ const KvGeImpSurface* impOf(const KvGeSurface& surface) noexcept {
 
 }  // namespace
 
-KvGePointOnSurface::KvGePointOnSurface() {
-    auto* imp = new (KvGeImpPointOnSurface::allocTag(), this) KvGeImpPointOnSurface();
-    mImp = imp;
-    if (imp) imp->attach(this, KvGeEntityType::kPointOnSurface);
-}
+KvGePointOnSurface::KvGePointOnSurface() : KvGePointOnSurface(KvGePlane::kXYPlane) {}
 
 KvGePointOnSurface::KvGePointOnSurface(const KvGeSurface& surface) {
     auto* imp = new (KvGeImpPointOnSurface::allocTag(), this) KvGeImpPointOnSurface(impOf(surface));

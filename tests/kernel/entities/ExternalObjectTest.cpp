@@ -11,6 +11,7 @@
 #include "kernel/entities/KvGeEntity3d.h"
 #include "kernel/entities/KvGeImpExternalObject.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/io/KvGeExtensionBridge.h"
 #include "kernel/io/KvGeExtensionEntries.h"
 #include "kernel/io/KvGeExtensionNames.h"
@@ -191,6 +192,24 @@ TEST_F(ExternalObjectPresent, OneRepresentationUntilTheEntityChanges) {
     EXPECT_EQ(state->curvesDeleted, 0);
 }
 
+TEST_F(ExternalObjectPresent, PlanesAskTheSurfaceEntryOnce) {
+    KvGePlane plane(KvGePoint3d(1, 2, 3), KvGeVector3d(0, 0, 1));
+    KvGeImpEntity3d& imp = *plane.impEntity();
+    void* made = imp.externalObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<const ExternalObject*>(made)->source, &imp);
+    EXPECT_EQ(imp.externalObject(), made);
+    EXPECT_EQ(state->surfacesCreated, 1);
+
+    plane.transformBy(KvGeMatrix3d::rotation(0.3, KvGeVector3d(1, 0, 0), KvGePoint3d()));
+    EXPECT_EQ(state->surfacesDeleted, 1);
+    void* second = imp.externalObject();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(state->surfacesCreated, 2);
+    plane.set(KvGePoint3d(), KvGeVector3d(1, 0, 0));
+    EXPECT_EQ(state->surfacesDeleted, 2);
+}
+
 TEST_F(ExternalObjectPresent, DestroyingTheEntityReleasesItsRepresentation) {
     auto* heap = new TestTorus(3.0, 1.0);
     ASSERT_NE(heap->externalObject(), nullptr);
@@ -281,6 +300,10 @@ TEST_F(ExternalObjectAbsent, SurfacesAndCurvesGetNullAndLiveOn) {
     }
     EXPECT_EQ(torus->externalObject(), nullptr);
     delete torus;
+    KvGePlane plane;
+    EXPECT_EQ(plane.impEntity()->externalObject(), nullptr);
+    plane.reverseNormal();
+    EXPECT_EQ(plane.impEntity()->externalObject(), nullptr);
     // The release entries are missing too: nothing happens.
     KvGeImpSurface::deleteExternalSurface(&curve);
     KvGeImpCurve3d::deleteExternalCurve(&curve);

@@ -6,6 +6,7 @@
 #include "SurfaceTestSurfaces.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
 #include "kernel/entities/KvGeImpPosition3d.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/entities/KvGePointOnSurface.h"
 #include "kernel/entities/KvGePosition3d.h"
 #include "kernel/entities/KvGeSurface.h"
@@ -159,7 +160,51 @@ TEST(SurfaceHandle, WithoutImplementationAnswersNothing) {
     EXPECT_EQ(u.upperBound(), 2.0);
 }
 
+TEST(SurfaceHandle, PlaneEvaluationGivesFiveDerivativesTheSecondZero) {
+    const KvGeVector3d u(2, 0, 0), v(1, 1, 0);
+    const KvGePlane plane(KvGePoint3d(1, 2, 3), u, v);
+    const KvGeSurface& s = plane;
+    KvGeVector3dArray d;
+    KvGeVector3d normal;
+    EXPECT_EQ(s.evalPoint(KvGePoint2d(2, -1), 2, d, normal), KvGePoint3d(4, 1, 3));
+    ASSERT_EQ(d.length(), 5);
+    EXPECT_EQ(d[0], u);
+    EXPECT_EQ(d[1], KvGeVector3d());
+    EXPECT_EQ(d[2], v);
+    EXPECT_EQ(d[3], KvGeVector3d());
+    EXPECT_EQ(d[4], KvGeVector3d());
+    EXPECT_TRUE(near(normal, KvGeVector3d(0, 0, 1), kTight));
+    s.evalPoint(KvGePoint2d(2, -1), 1, d);
+    EXPECT_EQ(d.length(), 2);
+    EXPECT_FALSE(s.isClosedInU());
+    EXPECT_FALSE(s.isClosedInV());
+}
+
 // -------------------------------------------------- point-on-surface handle
+
+TEST(PointOnSurfaceHandle, DefaultLiesOnTheXYPlane) {
+    KvGePointOnSurface pos;
+    EXPECT_EQ(pos.surface(), &KvGePlane::kXYPlane);
+    EXPECT_EQ(pos.parameter(), KvGePoint2d());
+    const KvGePoint3d p = pos.point(KvGePoint2d(2, 3));
+    EXPECT_EQ(p.z, 0.0);
+    EXPECT_TRUE(KvGePlane::kXYPlane.isOn(p));
+    EXPECT_TRUE(pos.normal().isParallelTo(KvGeVector3d(0, 0, 1)));
+    EXPECT_NEAR(pos.normal().length(), 1.0, kTight);
+}
+
+TEST(PointOnSurfaceHandle, OnAPlaneTheParametersAreAffine) {
+    const KvGeVector3d a(2, 0, 1), b(1, 1, 0);
+    const KvGePlane plane(KvGePoint3d(1, 2, 3), a, b);
+    KvGePointOnSurface pos(plane, KvGePoint2d(2, 3));
+    EXPECT_TRUE(near(pos.point(), KvGePoint3d(1, 2, 3) + a * 2.0 + b * 3.0, kTight));
+    EXPECT_EQ(pos.uDeriv(1), a);
+    EXPECT_EQ(pos.vDeriv(1), b);
+    const KvGeVector2d back = pos.inverseTangent(a * 4.0 - b);
+    EXPECT_NEAR(back.x, 4.0, kTight);
+    EXPECT_NEAR(back.y, -1.0, kTight);
+    EXPECT_EQ(pos.tangent(KvGeVector2d(1, 0)), pos.uDeriv(1));
+}
 
 TEST(PointOnSurfaceHandle, EvaluatesThroughItsImplementation) {
     const KvGeSurface s = torusHandle();
