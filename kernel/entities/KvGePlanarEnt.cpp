@@ -1,6 +1,16 @@
 #include "kernel/entities/KvGePlanarEnt.h"
 
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGeLinearEnt3d.h"
+
+namespace {
+
+const KvGeImpLinearEnt3d* linearImpOf(const KvGeLinearEnt3d& line) noexcept {
+    return static_cast<const KvGeImpLinearEnt3d*>(line.impEntity());
+}
+
+}  // namespace
 
 const KvGeImpPlanarEnt* KvGePlanarEnt::planarImp() const noexcept {
     return static_cast<const KvGeImpPlanarEnt*>(mImp);
@@ -71,4 +81,32 @@ bool KvGePlanarEnt::isPerpendicularTo(const KvGePlanarEnt& other, const KvGeTol&
     const KvGeImpPlanarEnt* imp = planarImp();
     const KvGeImpPlanarEnt* otherImp = other.planarImp();
     return imp && otherImp && imp->isPerpendicularTo(*otherImp, tol);
+}
+
+KvGePoint3d KvGePlanarEnt::closestPointToLinearEnt(const KvGeLinearEnt3d& line,
+                                                   KvGePoint3d& pointOnLine,
+                                                   const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpLinearEnt3d* lineImp = linearImpOf(line);
+    if (!imp || !lineImp) return KvGePoint3d::kOrigin;
+    return imp->closestPointToCurve(*lineImp, pointOnLine, tol);
+}
+
+bool KvGePlanarEnt::intersectWith(const KvGeLinearEnt3d& line, KvGePoint3d& point,
+                                  const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpLinearEnt3d* lineImp = linearImpOf(line);
+    return imp && lineImp && imp->intersectWith(*lineImp, point, tol);
+}
+
+bool KvGePlanarEnt::isParallelTo(const KvGeLinearEnt3d& line, const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpLinearEnt3d* lineImp = linearImpOf(line);
+    return imp && lineImp && imp->isParallelTo(*lineImp, tol);
+}
+
+bool KvGePlanarEnt::isPerpendicularTo(const KvGeLinearEnt3d& line, const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpLinearEnt3d* lineImp = linearImpOf(line);
+    return imp && lineImp && imp->isPerpendicularTo(*lineImp, tol);
 }

@@ -6,6 +6,7 @@
 #include "kernel/foundation/KvGeVector3d.h"
 
 class KvGeImpPlanarEnt;
+class KvGeLinearEnt3d;
 
 // Public handle of every planar entity: planes and bounded planes. It adds no
 // field; each query forwards to the planar implementation. A handle without
@@ -29,9 +30,18 @@ public:
     void get(KvGePoint3d& origin, KvGeVector3d& uAxis, KvGeVector3d& vAxis) const;
     void get(KvGePoint3d& pntU, KvGePoint3d& origin, KvGePoint3d& pntV) const;
 
+    // The point of this entity nearest to the line; the line's point goes out.
+    KvGePoint3d closestPointToLinearEnt(const KvGeLinearEnt3d& line, KvGePoint3d& pointOnLine,
+                                        const KvGeTol& tol = kvGeGlobalTol) const;
+    // Where the line crosses this entity, within both.
+    bool intersectWith(const KvGeLinearEnt3d& line, KvGePoint3d& point,
+                       const KvGeTol& tol = kvGeGlobalTol) const;
+
     bool isCoplanarTo(const KvGePlanarEnt& other, const KvGeTol& tol = kvGeGlobalTol) const;
     bool isParallelTo(const KvGePlanarEnt& other, const KvGeTol& tol = kvGeGlobalTol) const;
+    bool isParallelTo(const KvGeLinearEnt3d& line, const KvGeTol& tol = kvGeGlobalTol) const;
     bool isPerpendicularTo(const KvGePlanarEnt& other, const KvGeTol& tol = kvGeGlobalTol) const;
+    bool isPerpendicularTo(const KvGeLinearEnt3d& line, const KvGeTol& tol = kvGeGlobalTol) const;
 
 protected:
     const KvGeImpPlanarEnt* planarImp() const noexcept;

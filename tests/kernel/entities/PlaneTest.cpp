@@ -184,7 +184,12 @@ TEST(Plane, LoadTimePlanesAreTheCoordinatePlanes) {
 }
 
 TEST(Plane, FailedAllocationLeavesAnInertHandle) {
+    KvGePlane made(0.0, 0.0, 1.0, -1.0);
     kvtest::FailAllocations fail(0);
+    // Mirroring needs a plane of its own; without one nothing moves.
+    made.mirror(KvGePlane::kXYPlane);
+    expectSameEquation(made, {0.0, 0.0, 1.0, -1.0});
+
     KvGePlane plane(0.0, 0.0, 1.0, 0.0);
     EXPECT_EQ(plane.impEntity(), nullptr);
     plane.set(KvGePoint3d(1, 2, 3), KvGeVector3d(0, 1, 0));
