@@ -79,6 +79,23 @@ TEST(PointOnCurveHandles, KindsOfThePointImplementations) {
     EXPECT_TRUE(spatial.isKindOf(3));
     EXPECT_TRUE(spatial.isKindOf(7));
     EXPECT_FALSE(spatial.isKindOf(2));
+
+    // The codes survive copies and assignments in both dimensions.
+    KvGePointOnCurve2d flatCopy(flat);
+    KvGePointOnCurve2d flatAssigned(KvGeLine2d::kYAxis, 1.0);
+    flatAssigned = flatCopy;
+    for (const KvGePointOnCurve2d* p : {&flatCopy, &flatAssigned}) {
+        EXPECT_EQ(p->type(), 6);
+        EXPECT_EQ(p->impEntity()->entityType(), -6);
+    }
+    KvGePointOnCurve3d spatialCopy(spatial);
+    KvGePointOnCurve3d spatialAssigned(KvGeLine3d::kZAxis);
+    spatialAssigned = spatialCopy;
+    for (const KvGePointOnCurve3d* p : {&spatialCopy, &spatialAssigned}) {
+        EXPECT_EQ(p->type(), 7);
+        EXPECT_EQ(p->impEntity()->entityType(), 7);
+    }
+    EXPECT_EQ(spatialAssigned.curve(), nullptr);
 }
 
 TEST(PointOnCurveHandles, APointOnACurveOutlivedByNothingLeavesNothing) {
