@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -47,6 +48,22 @@ TEST(PointOnCurveHandles, CurveIsTheHandleStandingForIt) {
     point = onRay;
     EXPECT_EQ(point.curve(), &ray);
     EXPECT_EQ(point.parameter(), 1.0);
+}
+
+TEST(PointOnCurveHandles, ACurveWithoutAHandleGetsABorrowingCurveHandle) {
+    const KvGeLineSeg3d segment(KvGePoint3d(0, 0, 0), KvGePoint3d(2, 0, 0));
+    auto* bare = static_cast<KvGeImpCurve3d*>(segment.impEntity()->copy());
+    ASSERT_NE(bare, nullptr);
+    {
+        KvGePointOnCurve3d point;
+        static_cast<KvGeImpPointOnCurve3d*>(point.impEntity())->setCurve(bare);
+        const KvGeCurve3d* handle = point.curve();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->impEntity(), bare);
+        EXPECT_EQ(handle->type(), 23);
+        EXPECT_EQ(point.curve(), handle);  // made once, then remembered
+    }
+    delete bare;  // takes its borrowing handle with it
 }
 
 TEST(PointOnCurveHandles, TheDefault2dPointLiesOnTheXAxis) {
