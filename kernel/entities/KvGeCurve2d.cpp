@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kernel/entities/KvGeBoundBlock2d.h"
 #include "kernel/entities/KvGeCurve3d.h"
+#include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
@@ -292,4 +294,54 @@ KvGeCurve3d* KvGeCurve2d::convertTo3d() const {
     }
     copy->convertTo3d();
     return handle;
+}
+
+// ----------------------------------------------------------------- blocks
+
+namespace {
+
+KvGeImpBoundBlock3d* impOf(const KvGeBoundBlock2d& block) noexcept {
+    return static_cast<KvGeImpBoundBlock3d*>(block.impEntity());
+}
+
+void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, bool oriented) {
+    int kind = 0;
+    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
+        KvGePoint3d start, end;
+        const bool hasStart = curve.hasStartPoint(start);
+        const bool hasEnd = curve.hasEndPoint(end);
+        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
+        return;
+    }
+    KvGeImpInterval interval(1e-12);
+    curve.getInterval(interval);
+    curve.boundBlock(block, 2, interval, oriented);
+}
+
+}  // namespace
+
+KvGeBoundBlock2d KvGeCurve2d::boundBlock(const KvGeInterval& range) const {
+    KvGeBoundBlock2d result;
+    if (curveImp() && impOf(result) && range.impInterval())
+        curveImp()->boundBlock(*impOf(result), 2, *range.impInterval(), false);
+    return result;
+}
+
+KvGeBoundBlock2d KvGeCurve2d::boundBlock() const {
+    KvGeBoundBlock2d result;
+    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), false);
+    return result;
+}
+
+KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock(const KvGeInterval& range) const {
+    KvGeBoundBlock2d result;
+    if (curveImp() && impOf(result) && range.impInterval())
+        curveImp()->boundBlock(*impOf(result), 2, *range.impInterval(), true);
+    return result;
+}
+
+KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock() const {
+    KvGeBoundBlock2d result;
+    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), true);
+    return result;
 }

@@ -1,10 +1,14 @@
 #include "kernel/entities/KvGeCurve3d.h"
 
+#include "kernel/entities/KvGeBoundBlock3d.h"
 #include "kernel/entities/KvGeCurve2d.h"
+#include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGeLine3d.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/entities/KvGePointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -292,4 +296,85 @@ KvGeCurve2d* KvGeCurve3d::convertTo2d() const {
     }
     copy->convertTo2d();
     return handle;
+}
+
+// ----------------------------------------------------- blocks and planes
+
+namespace {
+
+KvGeImpBoundBlock3d* impOf(const KvGeBoundBlock3d& block) noexcept {
+    return static_cast<KvGeImpBoundBlock3d*>(block.impEntity());
+}
+
+KvGeImpPlanarEnt* impOf(const KvGePlane& plane) noexcept {
+    return static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
+}
+
+// The block of a curve over its own interval; a degenerate curve gives the
+// box through the end points it has.
+void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, int dimension,
+              bool oriented) {
+    int kind = 0;
+    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
+        KvGePoint3d start, end;
+        const bool hasStart = curve.hasStartPoint(start);
+        const bool hasEnd = curve.hasEndPoint(end);
+        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
+        return;
+    }
+    KvGeImpInterval interval(1e-12);
+    curve.getInterval(interval);
+    curve.boundBlock(block, dimension, interval, oriented);
+}
+
+}  // namespace
+
+KvGeBoundBlock3d KvGeCurve3d::boundBlock(const KvGeInterval& range) const {
+    KvGeBoundBlock3d result;
+    if (curveImp() && impOf(result) && range.impInterval())
+        curveImp()->boundBlock(*impOf(result), 3, *range.impInterval(), false);
+    return result;
+}
+
+KvGeBoundBlock3d KvGeCurve3d::boundBlock() const {
+    KvGeBoundBlock3d result;
+    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, false);
+    return result;
+}
+
+KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock(const KvGeInterval& range) const {
+    KvGeBoundBlock3d result;
+    if (curveImp() && impOf(result) && range.impInterval())
+        curveImp()->boundBlock(*impOf(result), 3, *range.impInterval(), true);
+    return result;
+}
+
+KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock() const {
+    KvGeBoundBlock3d result;
+    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, true);
+    return result;
+}
+
+bool KvGeCurve3d::isPlanar(KvGePlane& plane, const KvGeTol& tol) const {
+    return curveImp() && impOf(plane) && curveImp()->isPlanar(*impOf(plane), tol);
+}
+
+KvGeEntity3d* KvGeCurve3d::project(const KvGePlane& plane, const KvGeVector3d& direction,
+                                   const KvGeTol& tol) const {
+    if (!curveImp() || !impOf(plane)) return nullptr;
+    KvGeImpEntity3d* image = curveImp()->project(*impOf(plane), direction, tol);
+    if (!image) return nullptr;
+    // A curve comes back in a curve handle, a point in a plain one.
+    KvGeEntity3d* handle = nullptr;
+    if (image->isKindOf(KvGeEntityType::kCurve3d, false))
+        handle = new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(static_cast<KvGeImpCurve3d*>(image));
+    else
+        handle = new (KvGeEntity3d::allocTag(), this)
+            KvGeEntity3d(image, KvGeHandleOwnership::kOwnsImp);
+    if (!handle) delete image;
+    return handle;
+}
+
+KvGeEntity3d* KvGeCurve3d::orthoProject(const KvGePlane& plane, const KvGeTol& tol) const {
+    return project(plane, plane.normal(), tol);
 }

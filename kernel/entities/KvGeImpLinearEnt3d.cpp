@@ -4,9 +4,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "kernel/entities/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGeImpPosition3d.h"
 #include "kernel/entities/KvGeLineEvalData.h"
+#include "kernel/foundation/KvGeCondition.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -456,4 +459,96 @@ bool KvGeImpLinearEnt3d::isPerpendicularTo(const KvGeImpLinearEnt3d& other,
 bool KvGeImpLinearEnt3d::isColinearTo(const KvGeImpLinearEnt3d& other, const KvGeTol& tol) const {
     const KvGeImpLinearEnt3d carrier(mOrigin, mDirection, false, false);
     return carrier.isOn(other.mOrigin, tol) && isParallelTo(other, tol);
+}
+
+// ----------------------------------------------------------- with planes
+
+KvGeImpEntity3d* KvGeImpLinearEnt3d::project(const KvGeImpPlanarEnt& plane,
+                                             const KvGeVector3d& direction,
+                                             const KvGeTol& tol) const {
+    const KvGeVector3d normal = plane.normal();
+    KvGePoint3d origin = mOrigin;
+    if (!normal.isPerpendicularTo(direction, kvGeGlobalTol)) {
+        const double t = (mOrigin - plane.pointOnPlane()).dotProduct(normal) /
+                         direction.dotProduct(normal);
+        origin = mOrigin - t * direction;
+    }
+    // Seen along its own direction the entity is a single point.
+    if (direction.isParallelTo(mDirection, tol))
+        return new (KvGeImpPosition3d::allocTag(), this) KvGeImpPosition3d(origin);
+    // Along a direction in the plane nothing moves; the status form keeps the
+    // vector finite there.
+    KvGeCondition status = KvGeCondition::kCondOk;
+    const KvGeVector3d projected = mDirection.project(normal, direction, kvGeGlobalTol, status);
+    auto* image = new (allocTag(), this) KvGeImpLinearEnt3d(
+        origin, projected, mInterval.isBoundedBelow(), mInterval.isBoundedAbove());
+    // Projection along a fixed direction is affine: the image keeps the
+    // parametrisation, so it covers the same parameter range.
+    if (image) image->setInterval(mInterval, false);
+    return image;
+}
+
+bool KvGeImpLinearEnt3d::isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol&) const {
+    plane.set(mOrigin, mDirection.perpendicularVector());
+    return true;
+}
+
+void KvGeImpLinearEnt3d::getPerpPlane(const KvGePoint3d& point, KvGeImpPlanarEnt& plane) const {
+    plane.set(point, mDirection);
+}
+
+void KvGeImpLinearEnt3d::getBisector(KvGeImpPlanarEnt& plane) const {
+    plane.set(midPoint(), mDirection);
+}
+
+bool KvGeImpLinearEnt3d::isParallelTo(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const {
+    return plane.isParallelTo(*this, tol);
+}
+
+bool KvGeImpLinearEnt3d::isPerpendicularTo(const KvGeImpPlanarEnt& plane,
+                                           const KvGeTol& tol) const {
+    return plane.isPerpendicularTo(*this, tol);
+}
+
+bool KvGeImpLinearEnt3d::isOn(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const {
+    KvGeImpPlanarEnt carrier(plane);
+    carrier.setUnbounded();
+    KvGePoint3d onThis;
+    const KvGePoint3d onPlane = carrier.closestPointToCurve(*this, onThis, kvGeGlobalTol);
+    return onPlane.isEqualTo(onThis, tol) && isParallelTo(plane, tol);
+}
+
+bool KvGeImpLinearEnt3d::intersectWith(const KvGeImpPlanarEnt& plane, KvGePoint3d& point,
+                                       const KvGeTol& tol) const {
+    return plane.intersectWith(*this, point, tol);
+}
+
+// ----------------------------------------------------------- bound blocks
+
+KvGeImpBoundBlock3d& KvGeImpLinearEnt3d::boundBlock(KvGeImpBoundBlock3d& result, int,
+                                                    const KvGeImpInterval& range,
+                                                    bool oriented) const {
+    const double from = range.isBoundedBelow() ? range.lowerBound() : -1e12;
+    const double to = range.isBoundedAbove() ? range.upperBound() : 1e12;
+    const KvGePoint3d start = evalPoint(from);
+    const KvGePoint3d end = evalPoint(to);
+    // Both forms write every field of the block; its code stays.
+    if (oriented)
+        result.set(start, end - start, KvGeVector3d::kZero, KvGeVector3d::kZero);
+    else
+        result.set(start, end);
+    return result.expandBy(1e-8);
+}
+
+KvGeImpInterval KvGeImpLinearEnt3d::paramRangeOf(const KvGeImpBoundBlock3d& block) const {
+    KvGePoint3d base;
+    KvGeVector3d d1, d2, d3;
+    block.get(base, d1, d2, d3);
+    KvGePoint3d closest;
+    const double t0 = closestParamTo(base, closest);
+    KvGeImpInterval range(t0, t0);
+    const KvGePoint3d corners[7] = {base + d1,      base + d2,      base + d3,          base + d1 + d2,
+                                    base + d1 + d3, base + d2 + d3, base + d1 + d2 + d3};
+    for (const KvGePoint3d& corner : corners) range.extendTo(closestParamTo(corner, closest));
+    return range;
 }

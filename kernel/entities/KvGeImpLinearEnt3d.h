@@ -74,6 +74,10 @@ public:
     void reverseParam() override;
 
     KvGePoint3d closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const override;
+    // A line seen along its own direction is a position, anything else a
+    // linear entity over the same parameter range.
+    KvGeImpEntity3d* project(const KvGeImpPlanarEnt& plane, const KvGeVector3d& direction,
+                             const KvGeTol& tol) const override;
     // A translated copy, linked to this entity as its exact offset.
     KvGeImpEntity3d* offset(double distance, const KvGeVector3d& planeNormal,
                             KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds, int option,
@@ -84,6 +88,8 @@ public:
     // Not clamped to the interval; 0 for a degenerate entity.
     double paramOf(const KvGePoint3d& point, const KvGeTol& tol) const override;
     bool isClosed(const KvGeTol& tol) const override;
+    // A plane through the origin that holds the whole entity.
+    bool isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol& tol) const override;
     bool isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const override;
     bool isPeriodic(double& period) const override;
     double length(double from, double to, double tol) const override;
@@ -104,6 +110,10 @@ protected:
                            const KvGeTol& tol) const override;
 
 public:
+    // Over the given range, an unbounded side taken at 1e12; swelled by 1e-8
+    // so that the flat block has a thickness.
+    KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
+                                    const KvGeImpInterval& range, bool oriented) const override;
     bool hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,
                         const KvGeTol& tol) const override;
     // Point, first derivative and the zero higher derivatives in one go.

@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeLineSeg3d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGePlane.h"
 
 KvGeLineSeg3d::KvGeLineSeg3d() noexcept { build(KvGePoint3d(), KvGeVector3d::kXAxis, true, true); }
 
@@ -52,4 +54,9 @@ double KvGeLineSeg3d::length() const {
 
 double KvGeLineSeg3d::length(double from, double to, double tol) const {
     return linearImp() ? linearImp()->length(from, to, tol) : 0.0;
+}
+
+void KvGeLineSeg3d::getBisector(KvGePlane& plane) const {
+    auto* planeImp = static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
+    if (linearImp() && planeImp) linearImp()->getBisector(*planeImp);
 }

@@ -3,7 +3,10 @@
 #include <numbers>
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeLine3d.h"
+#include "kernel/entities/KvGePlanarEnt.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 namespace {
@@ -77,4 +80,35 @@ KvGeMatrix3d& KvGeMatrix3d::setToMirroring(const KvGeLinearEnt3d& line) {
 KvGeMatrix3d KvGeMatrix3d::mirroring(const KvGeLinearEnt3d& line) {
     KvGeMatrix3d m;
     return m.setToMirroring(line);
+}
+
+// ----------------------------------------------------------- with planes
+
+namespace {
+
+KvGeImpPlanarEnt* impOf(const KvGePlanarEnt& plane) noexcept {
+    return static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
+}
+
+}  // namespace
+
+void KvGeLinearEnt3d::getPerpPlane(const KvGePoint3d& point, KvGePlane& plane) const {
+    if (linearImp() && impOf(plane)) linearImp()->getPerpPlane(point, *impOf(plane));
+}
+
+bool KvGeLinearEnt3d::intersectWith(const KvGePlanarEnt& plane, KvGePoint3d& point,
+                                    const KvGeTol& tol) const {
+    return linearImp() && impOf(plane) && linearImp()->intersectWith(*impOf(plane), point, tol);
+}
+
+bool KvGeLinearEnt3d::isOn(const KvGePlanarEnt& plane, const KvGeTol& tol) const {
+    return linearImp() && impOf(plane) && linearImp()->isOn(*impOf(plane), tol);
+}
+
+bool KvGeLinearEnt3d::isParallelTo(const KvGePlanarEnt& plane, const KvGeTol& tol) const {
+    return linearImp() && impOf(plane) && linearImp()->isParallelTo(*impOf(plane), tol);
+}
+
+bool KvGeLinearEnt3d::isPerpendicularTo(const KvGePlanarEnt& plane, const KvGeTol& tol) const {
+    return linearImp() && impOf(plane) && linearImp()->isPerpendicularTo(*impOf(plane), tol);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "EntityTestObjects.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -511,6 +513,13 @@ TEST(LinearEntityRelations, CarriersColinearityAndParallelism) {
     EXPECT_FALSE(line.isPeriodic(period));
     EXPECT_FALSE(line.isClosed(kvGeGlobalTol));
     EXPECT_TRUE(near(line.direction(), KvGeVector3d(M_SQRT1_2, M_SQRT1_2, 0)));
+}
+
+TEST(LinearEntityRelations, NoExternalRepresentationWithoutTheLibrary) {
+    const char* which = std::getenv("VLMZT_EXTENSION_CASE");
+    if (which != nullptr && std::strcmp(which, "present") == 0) GTEST_SKIP();
+    Line line;
+    EXPECT_EQ(line.createExternalObject(), nullptr);
 }
 
 TEST(LinearEntityRelations, ClosestPointsAreClampedToTheInterval) {
