@@ -42,6 +42,9 @@ KvGeCurve3d* adopt(KvGeImpCurve3d* piece, const void* neighbour) {
 KvGeCurve3d::KvGeCurve3d(KvGeImpCurve3d* imp) noexcept
     : KvGeEntity3d(imp, KvGeHandleOwnership::kOwnsImp) {}
 
+KvGeCurve3d::KvGeCurve3d(KvGeImpCurve3d* imp, KvGeHandleOwnership ownership) noexcept
+    : KvGeEntity3d(imp, ownership) {}
+
 KvGeCurve3d& KvGeCurve3d::operator=(const KvGeCurve3d& other) noexcept {
     KvGeEntity3d::operator=(other);
     return *this;

@@ -28,6 +28,8 @@ public:
     KvGeCurve3d(const KvGeCurve3d& other) noexcept = default;
     // Owns the implementation, attached under its public type code.
     explicit KvGeCurve3d(KvGeImpCurve3d* imp) noexcept;
+    // Owns or borrows the implementation, as the ownership says.
+    KvGeCurve3d(KvGeImpCurve3d* imp, KvGeHandleOwnership ownership) noexcept;
     ~KvGeCurve3d() override = default;
     KvGeCurve3d& operator=(const KvGeCurve3d& other) noexcept;
 

@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeLine2d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/foundation/KvGeFit.h"
+#include "kernel/foundation/KvGePoint2dArray.h"
 
 namespace {
 
@@ -34,4 +36,14 @@ KvGeLine2d& KvGeLine2d::set(const KvGePoint2d& start, const KvGePoint2d& end) {
 KvGeLine2d& KvGeLine2d::set(const KvGePoint2d& point, const KvGeVector2d& direction) {
     if (linearImp()) linearImp()->set(lift(point), lift(direction), false, false);
     return *this;
+}
+
+// ----------------------------------------------------- fits into lines
+
+bool KvGeFit::fitLine2d(const KvGePoint2dArray& points, KvGeLine2d& line, double tol) noexcept {
+    KvGePoint2d point;
+    KvGeVector2d direction;
+    if (!fitLine2d(points, point, direction, tol)) return false;
+    line.set(point, direction);
+    return true;
 }

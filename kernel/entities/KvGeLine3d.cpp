@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeLine3d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/foundation/KvGeFit.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 
 KvGeLine3d::KvGeLine3d() noexcept { build(KvGePoint3d(), KvGeVector3d::kXAxis, false, false); }
 
@@ -25,4 +27,19 @@ KvGeLine3d& KvGeLine3d::set(const KvGePoint3d& start, const KvGePoint3d& end) {
 KvGeLine3d& KvGeLine3d::set(const KvGePoint3d& point, const KvGeVector3d& direction) {
     if (linearImp()) linearImp()->set(point, direction, false, false);
     return *this;
+}
+
+// ----------------------------------------------------- fits into lines
+
+bool KvGeFit::fitLine3d(const KvGePoint3dArray& points, KvGeLine3d& line, double tol) noexcept {
+    KvGePoint3d point;
+    KvGeVector3d direction;
+    const bool straight = fitLine3d(points, point, direction, tol);
+    // Without principal axes the fit writes nothing and the line stays.
+    if (!direction.isZeroLength()) line.set(point, direction);
+    return straight;
+}
+
+bool KvGePoint3dArray::fitLine3d(KvGeLine3d& line, double tol) const noexcept {
+    return KvGeFit::fitLine3d(*this, line, tol);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -9,7 +10,10 @@
 #include "kernel/entities/KvGeLineSeg3d.h"
 #include "kernel/entities/KvGeRay2d.h"
 #include "kernel/entities/KvGeRay3d.h"
+#include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGeInterval.h"
+#include "kernel/foundation/KvGePoint2dArray.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "support/KvGeTestHooks.h"
 
 namespace {
@@ -135,6 +139,43 @@ TEST(LineHandles, DefaultLinesAndTheAxesBuiltAtLoad) {
     EXPECT_EQ(KvGeLine2d::kYAxis.direction(), KvGeVector2d(0, 1));
     EXPECT_EQ(KvGeLine2d::kYAxis.type(), 18);
     EXPECT_EQ(KvGeLine2d::kYAxis.pointOnLine(), KvGePoint2d());
+}
+
+TEST(LineHandles, FitsWriteTheBestLine) {
+    KvGePoint3dArray spatial;
+    for (double t : {-1.0, 0.5, 2.0, 7.0}) spatial.append(KvGePoint3d(1, 2, 3) + t * KvGeVector3d(2, -1, 2));
+    KvGeLine3d line;
+    EXPECT_TRUE(spatial.fitLine3d(line, 1e-12));
+    EXPECT_TRUE(line.direction().isParallelTo(KvGeVector3d(2, -1, 2), KvGeTol(1e-10, 1e-9)));
+    for (int i = 0; i < spatial.length(); ++i) EXPECT_TRUE(line.isOn(spatial[i], KvGeTol(1e-9, 1e-12)));
+    // One point off the line: false, and still the best fit.
+    spatial.append(KvGePoint3d(1, 2, 3) + KvGeVector3d(0.5, 1, 0));
+    KvGeLine3d fitted;
+    EXPECT_FALSE(KvGeFit::fitLine3d(spatial, fitted, 0.1));
+    EXPECT_FALSE(fitted.isEqualTo(KvGeLine3d(), kvGeGlobalTol));
+
+    KvGePoint2dArray flat;
+    flat.append(KvGePoint2d(0, 0));
+    flat.append(KvGePoint2d(1, 0));
+    flat.append(KvGePoint2d(2, 0.1));
+    KvGeLine2d band(KvGePoint2d(9, 9), KvGeVector2d(0, 1));
+    EXPECT_FALSE(KvGeFit::fitLine2d(flat, band, 0.02));
+    EXPECT_EQ(band.pointOnLine(), KvGePoint2d(9, 9));
+    EXPECT_TRUE(KvGeFit::fitLine2d(flat, band, 0.03));
+    // The middle of the band: the outer points are as far on either side.
+    const KvGeVector2d d = band.direction();
+    auto offset = [&](const KvGePoint2d& p) {
+        const KvGeVector2d v = p - band.pointOnLine();
+        return v.x * d.y - v.y * d.x;
+    };
+    double lo = 0.0, hi = 0.0;
+    for (int i = 0; i < flat.length(); ++i) {
+        lo = std::min(lo, offset(flat[i]));
+        hi = std::max(hi, offset(flat[i]));
+    }
+    EXPECT_NEAR(lo + hi, 0.0, 1e-12);
+    EXPECT_NEAR(hi - lo, 0.04998, 1e-5);
+    EXPECT_EQ(band.type(), 18);
 }
 
 // ------------------------------------------------------------- segments

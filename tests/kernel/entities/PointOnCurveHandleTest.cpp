@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -49,6 +50,22 @@ TEST(PointOnCurveHandles, CurveIsTheHandleStandingForIt) {
     EXPECT_EQ(point.parameter(), 1.0);
 }
 
+TEST(PointOnCurveHandles, ACurveWithoutAHandleGetsABorrowingCurveHandle) {
+    const KvGeLineSeg3d segment(KvGePoint3d(0, 0, 0), KvGePoint3d(2, 0, 0));
+    auto* bare = static_cast<KvGeImpCurve3d*>(segment.impEntity()->copy());
+    ASSERT_NE(bare, nullptr);
+    {
+        KvGePointOnCurve3d point;
+        static_cast<KvGeImpPointOnCurve3d*>(point.impEntity())->setCurve(bare);
+        const KvGeCurve3d* handle = point.curve();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->impEntity(), bare);
+        EXPECT_EQ(handle->type(), 23);
+        EXPECT_EQ(point.curve(), handle);  // made once, then remembered
+    }
+    delete bare;  // takes its borrowing handle with it
+}
+
 TEST(PointOnCurveHandles, TheDefault2dPointLiesOnTheXAxis) {
     KvGePointOnCurve2d point;
     EXPECT_EQ(point.type(), 6);
@@ -79,6 +96,23 @@ TEST(PointOnCurveHandles, KindsOfThePointImplementations) {
     EXPECT_TRUE(spatial.isKindOf(3));
     EXPECT_TRUE(spatial.isKindOf(7));
     EXPECT_FALSE(spatial.isKindOf(2));
+
+    // The codes survive copies and assignments in both dimensions.
+    KvGePointOnCurve2d flatCopy(flat);
+    KvGePointOnCurve2d flatAssigned(KvGeLine2d::kYAxis, 1.0);
+    flatAssigned = flatCopy;
+    for (const KvGePointOnCurve2d* p : {&flatCopy, &flatAssigned}) {
+        EXPECT_EQ(p->type(), 6);
+        EXPECT_EQ(p->impEntity()->entityType(), -6);
+    }
+    KvGePointOnCurve3d spatialCopy(spatial);
+    KvGePointOnCurve3d spatialAssigned(KvGeLine3d::kZAxis);
+    spatialAssigned = spatialCopy;
+    for (const KvGePointOnCurve3d* p : {&spatialCopy, &spatialAssigned}) {
+        EXPECT_EQ(p->type(), 7);
+        EXPECT_EQ(p->impEntity()->entityType(), 7);
+    }
+    EXPECT_EQ(spatialAssigned.curve(), nullptr);
 }
 
 TEST(PointOnCurveHandles, APointOnACurveOutlivedByNothingLeavesNothing) {
