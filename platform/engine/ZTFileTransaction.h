@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/engine/ZTFoundationEnums.h"
+
+namespace Velmora::Zentara::Data {
+
+// A file written whole or not at all: the bytes go to a new temporary file
+// beside the target, which commit then renames onto it. Until then the
+// target is untouched; a transaction that is not committed removes its
+// temporary file.
+class ZTFileTransaction {
+public:
+    ZTFileTransaction() noexcept = default;
+    ZTFileTransaction(const ZTFileTransaction&) = delete;
+    ZTFileTransaction& operator=(const ZTFileTransaction&) = delete;
+    ~ZTFileTransaction();
+
+    Foundation::ZTCode begin(const std::filesystem::path& target) noexcept;
+    bool write(const void* bytes, std::size_t count) noexcept;
+    // replace: the target is replaced when it exists. Otherwise an existing
+    // target is never overwritten and the answer is ztFileAlreadyExist.
+    Foundation::ZTCode commit(bool replace) noexcept;
+
+    // The code of the first write that failed.
+    Foundation::ZTCode writeError() const noexcept { return mError; }
+
+private:
+    void abandon() noexcept;
+
+    std::filesystem::path mTarget;
+    std::filesystem::path mTemporary;
+    std::FILE* mFile = nullptr;
+    Foundation::ZTCode mError = Foundation::ZTCode::ztOK;
+};
+
+}  // namespace Velmora::Zentara::Data

@@ -1,0 +1,904 @@
+#include "platform/engine/ZTPlyFile.h"
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/ZTEngineText.h"
+#include "platform/engine/ZTFileTransaction.h"
+
+namespace Velmora::Zentara::Data {
+
+using Foundation::ZTCode;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Property types and byte order.
+
+enum class Type : std::uint8_t { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+
+std::size_t sizeOf(Type type) noexcept {
+    switch (type) {
+        case Type::Int8:
+        case Type::UInt8:
+            return 1;
+        case Type::Int16:
+        case Type::UInt16:
+            return 2;
+        case Type::Int32:
+        case Type::UInt32:
+        case Type::Float32:
+            return 4;
+        case Type::Float64:
+            return 8;
+    }
+    return 0;
+}
+
+bool isInteger(Type type) noexcept { return type != Type::Float32 && type != Type::Float64; }
+
+bool typeOf(std::string_view name, Type& type) noexcept {
+    struct Entry {
+        std::string_view name;
+        Type type;
+    };
+    static constexpr Entry kTypes[] = {
+        {"char", Type::Int8},     {"int8", Type::Int8},       {"uchar", Type::UInt8},
+        {"uint8", Type::UInt8},   {"short", Type::Int16},     {"int16", Type::Int16},
+        {"ushort", Type::UInt16}, {"uint16", Type::UInt16},   {"int", Type::Int32},
+        {"int32", Type::Int32},   {"uint", Type::UInt32},     {"uint32", Type::UInt32},
+        {"float", Type::Float32}, {"float32", Type::Float32}, {"double", Type::Float64},
+        {"float64", Type::Float64},
+    };
+    for (const Entry& entry : kTypes) {
+        if (entry.name == name) {
+            type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+T loadLittle(const std::uint8_t* p) noexcept {
+    T value;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, p, sizeof(T));
+    } else {
+        std::uint8_t reversed[sizeof(T)];
+        for (std::size_t i = 0; i < sizeof(T); ++i) reversed[i] = p[sizeof(T) - 1 - i];
+        std::memcpy(&value, reversed, sizeof(T));
+    }
+    return value;
+}
+
+template <class T>
+void storeLittle(std::uint8_t* p, T value) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, sizeof(T));
+    } else {
+        std::uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = bytes[sizeof(T) - 1 - i];
+    }
+}
+
+// Every PLY value is exact as a double.
+double load(const std::uint8_t* p, Type type) noexcept {
+    switch (type) {
+        case Type::Int8:
+            return static_cast<std::int8_t>(p[0]);
+        case Type::UInt8:
+            return p[0];
+        case Type::Int16:
+            return loadLittle<std::int16_t>(p);
+        case Type::UInt16:
+            return loadLittle<std::uint16_t>(p);
+        case Type::Int32:
+            return loadLittle<std::int32_t>(p);
+        case Type::UInt32:
+            return loadLittle<std::uint32_t>(p);
+        case Type::Float32:
+            return loadLittle<float>(p);
+        case Type::Float64:
+            return loadLittle<double>(p);
+    }
+    return 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Header.
+
+// What a vertex property is for.
+enum class Role : std::uint8_t {
+    Skip,
+    X,
+    Y,
+    Z,
+    NX,
+    NY,
+    NZ,
+    Red,
+    Green,
+    Blue,
+    Alpha,
+    Intensity,
+    Classification,
+    Region,
+    Segment,
+    Bad,
+    Count
+};
+
+Role roleOf(std::string_view name) noexcept {
+    struct Entry {
+        std::string_view name;
+        Role role;
+    };
+    static constexpr Entry kNames[] = {
+        {"x", Role::X},
+        {"y", Role::Y},
+        {"z", Role::Z},
+        {"nx", Role::NX},
+        {"ny", Role::NY},
+        {"nz", Role::NZ},
+        {"normal_x", Role::NX},
+        {"normal_y", Role::NY},
+        {"normal_z", Role::NZ},
+        {"red", Role::Red},
+        {"green", Role::Green},
+        {"blue", Role::Blue},
+        {"alpha", Role::Alpha},
+        {"intensity", Role::Intensity},
+        {"scalar_intensity", Role::Intensity},
+        {"scalar_Intensity", Role::Intensity},
+        {"classification", Role::Classification},
+        {"scalar_classification", Role::Classification},
+        {"scalar_Classification", Role::Classification},
+        {"region", Role::Region},
+        {"segment_id", Role::Segment},
+        {"bad_pixel", Role::Bad},
+    };
+    for (const Entry& entry : kNames) {
+        if (entry.name == name) return entry.role;
+    }
+    return Role::Skip;
+}
+
+bool roleTakes(Role role, Type type) noexcept {
+    switch (role) {
+        case Role::X:
+        case Role::Y:
+        case Role::Z:
+        case Role::NX:
+        case Role::NY:
+        case Role::NZ:
+            return !isInteger(type);
+        case Role::Red:
+        case Role::Green:
+        case Role::Blue:
+        case Role::Alpha:
+            return type == Type::UInt8 || type == Type::UInt16;
+        case Role::Region:
+        case Role::Segment:
+        case Role::Bad:
+            return isInteger(type);
+        default:
+            return true;
+    }
+}
+
+struct Property {
+    std::string name;
+    bool list = false;
+    Type type = Type::UInt8;       // the item type of a list
+    Type countType = Type::UInt8;  // lists only
+    Role role = Role::Skip;
+};
+
+struct Element {
+    std::string name;
+    std::uint64_t count = 0;
+    std::vector<Property> properties;
+    bool hasList = false;
+    std::uint64_t fixedSize = 0;  // of a record, lists counting their count only
+};
+
+struct Header {
+    std::vector<Element> elements;
+    std::size_t dataOffset = 0;
+    bool sawFormat = false;
+    bool sawGrid = false;
+    bool sawAzimuth = false;
+    bool sawElevation = false;
+};
+
+bool parseAngles(const std::vector<std::string_view>& tokens,
+                 Foundation::ZTSphericalModel::AngularParameters& angles) {
+    if (tokens.size() != 5) return false;
+    return ZTEngineText::parseDouble(tokens[2], angles.start) &&
+           ZTEngineText::parseDouble(tokens[3], angles.end) &&
+           ZTEngineText::parseDouble(tokens[4], angles.step);
+}
+
+bool parseText(const std::vector<std::string_view>& tokens, Foundation::ZTString& text) {
+    std::string utf8;
+    if (tokens.size() != 3 || !ZTEngineText::unescape(tokens[2], utf8)) return false;
+    text = ZTEngineText::fromUtf8(utf8);
+    return true;
+}
+
+// The lines "obj_info zt_..." that this engine writes; other obj_info lines
+// belong to other tools and are left alone.
+bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header,
+                  ZTScanInfo& info) {
+    if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") return true;
+    const std::string_view key = tokens[1];
+    if (key == "zt_name") {
+        info.hasName = true;
+        return parseText(tokens, info.name);
+    }
+    if (key == "zt_group") return parseText(tokens, info.groupName);
+    if (key == "zt_provider") return parseText(tokens, info.provider);
+    if (key == "zt_id") {
+        if (tokens.size() != 3 || tokens[2].size() != 36) return false;
+        const std::string text(tokens[2]);
+        info.id = Foundation::ZTUUID(text.c_str());
+        // Only the nil identifier's own text may read as nil.
+        if (info.id == Foundation::ZTUUID::nil() &&
+            text != "00000000-0000-0000-0000-000000000000") {
+            return false;
+        }
+        info.hasId = true;
+        return true;
+    }
+    if (key == "zt_group_id") {
+        std::int64_t value;
+        if (tokens.size() != 3 || !ZTEngineText::parseSigned(tokens[2], value) ||
+            value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        info.groupId = static_cast<std::int32_t>(value);
+        return true;
+    }
+    if (key == "zt_type") {
+        if (tokens.size() != 3) return false;
+        if (tokens[2] == "stationary") {
+            info.type = ZTScanType::Stationary;
+        } else if (tokens[2] == "mobile") {
+            info.type = ZTScanType::Mobile;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (key == "zt_grid") {
+        if (tokens.size() != 4 || header.sawGrid ||
+            !ZTEngineText::parseUnsigned(tokens[2], info.gridWidth) ||
+            !ZTEngineText::parseUnsigned(tokens[3], info.gridHeight)) {
+            return false;
+        }
+        header.sawGrid = true;
+        return true;
+    }
+    if (key == "zt_azimuth") {
+        if (header.sawAzimuth || !parseAngles(tokens, info.azimuth)) return false;
+        header.sawAzimuth = true;
+        return true;
+    }
+    if (key == "zt_elevation") {
+        if (header.sawElevation || !parseAngles(tokens, info.elevation)) return false;
+        header.sawElevation = true;
+        return true;
+    }
+    return true;  // a key of a later version
+}
+
+ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& element) {
+    Property property;
+    if (tokens.size() == 5 && tokens[1] == "list") {
+        if (!typeOf(tokens[2], property.countType) || !isInteger(property.countType) ||
+            !typeOf(tokens[3], property.type)) {
+            return ZTCode::ztFileCorrupt;
+        }
+        property.list = true;
+        property.name = tokens[4];
+    } else if (tokens.size() == 3) {
+        if (!typeOf(tokens[1], property.type)) return ZTCode::ztFileCorrupt;
+        property.name = tokens[2];
+    } else {
+        return ZTCode::ztFileCorrupt;
+    }
+    for (const Property& other : element.properties) {
+        if (other.name == property.name) return ZTCode::ztFileCorrupt;
+    }
+    element.fixedSize += sizeOf(property.list ? property.countType : property.type);
+    element.hasList = element.hasList || property.list;
+    element.properties.push_back(std::move(property));
+    return ZTCode::ztOK;
+}
+
+ZTCode parseFormat(const std::vector<std::string_view>& tokens) {
+    if (tokens.size() != 3) return ZTCode::ztFileCorrupt;
+    if (tokens[1] == "ascii" || tokens[1] == "binary_big_endian") {
+        return ZTCode::ztUnknownFileFormat;
+    }
+    if (tokens[1] != "binary_little_endian") return ZTCode::ztFileCorrupt;
+    double version;
+    if (!ZTEngineText::parseDouble(tokens[2], version) || !std::isfinite(version)) {
+        return ZTCode::ztFileCorrupt;
+    }
+    if (version > 1.0) return ZTCode::ztFutureFileFormat;
+    return version == 1.0 ? ZTCode::ztOK : ZTCode::ztFileCorrupt;
+}
+
+// `bytes` is the start of a file of `fileSize` bytes.
+ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& header,
+                   ZTScanInfo& info) {
+    if (fileSize == 0) return ZTCode::ztEmptyFile;
+    const bool magic = bytes.substr(0, 4) == "ply\n" || bytes.substr(0, 5) == "ply\r\n";
+    if (!magic) {
+        return bytes == "ply" || bytes == "ply\r" ? ZTCode::ztFileCorrupt
+                                                  : ZTCode::ztUnknownFileFormat;
+    }
+    std::size_t at = bytes.find('\n') + 1;
+    std::vector<std::string_view> tokens;
+    while (true) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) return ZTCode::ztFileCorrupt;  // cut, or too long
+        std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        tokens.clear();
+        ZTEngineText::forEachToken(line, [&](std::string_view t) { tokens.push_back(t); });
+        if (tokens.empty()) return ZTCode::ztFileCorrupt;
+        const std::string_view keyword = tokens[0];
+        if (keyword == "comment") continue;
+        if (keyword == "end_header") {
+            if (tokens.size() != 1 || !header.sawFormat) return ZTCode::ztFileCorrupt;
+            header.dataOffset = at;
+            return ZTCode::ztOK;
+        }
+        if (keyword == "format") {
+            if (header.sawFormat || !header.elements.empty()) return ZTCode::ztFileCorrupt;
+            const ZTCode code = parseFormat(tokens);
+            if (code != ZTCode::ztOK) return code;
+            header.sawFormat = true;
+        } else if (keyword == "obj_info") {
+            if (!parseObjInfo(tokens, header, info)) return ZTCode::ztFileCorrupt;
+        } else if (keyword == "element") {
+            Element element;
+            if (!header.sawFormat || tokens.size() != 3 ||
+                !ZTEngineText::parseUnsigned(tokens[2], element.count)) {
+                return ZTCode::ztFileCorrupt;
+            }
+            element.name = tokens[1];
+            for (const Element& other : header.elements) {
+                if (other.name == element.name) return ZTCode::ztFileCorrupt;
+            }
+            header.elements.push_back(std::move(element));
+        } else if (keyword == "property") {
+            if (header.elements.empty()) return ZTCode::ztFileCorrupt;
+            const ZTCode code = parseProperty(tokens, header.elements.back());
+            if (code != ZTCode::ztOK) return code;
+        } else {
+            return ZTCode::ztFileCorrupt;
+        }
+    }
+}
+
+// The roles of the vertex properties, and which optional columns they fill.
+ZTCode assignRoles(Element& vertex, std::uint32_t& columns) {
+    bool seen[static_cast<int>(Role::Count)] = {};
+    for (Property& property : vertex.properties) {
+        const Role role = roleOf(property.name);
+        if (role == Role::Skip) continue;
+        if (property.list || !roleTakes(role, property.type)) return ZTCode::ztFileCorrupt;
+        property.role = role;
+        seen[static_cast<int>(role)] = true;
+    }
+    const auto has = [&](Role role) { return seen[static_cast<int>(role)]; };
+    if (!has(Role::X) || !has(Role::Y) || !has(Role::Z)) return ZTCode::ztFileCorrupt;
+    columns = 0;
+    const bool normals = has(Role::NX) && has(Role::NY) && has(Role::NZ);
+    const bool colors = has(Role::Red) && has(Role::Green) && has(Role::Blue);
+    if (normals) columns |= kColumnNormals;
+    if (colors) columns |= kColumnColors;
+    if (has(Role::Intensity)) columns |= kColumnIntensities;
+    if (has(Role::Classification)) columns |= kColumnClassifications;
+    if (has(Role::Region)) columns |= kColumnRegions;
+    if (has(Role::Segment)) columns |= kColumnSegments;
+    // A partial normal or colour is another tool's business.
+    for (Property& property : vertex.properties) {
+        switch (property.role) {
+            case Role::NX:
+            case Role::NY:
+            case Role::NZ:
+                if (!normals) property.role = Role::Skip;
+                break;
+            case Role::Red:
+            case Role::Green:
+            case Role::Blue:
+            case Role::Alpha:
+                if (!colors) property.role = Role::Skip;
+                break;
+            default:
+                break;
+        }
+    }
+    return ZTCode::ztOK;
+}
+
+ZTCode checkInfo(const Header& header, ZTScanInfo& info, std::uint64_t vertexCount) {
+    if (!header.sawGrid && !header.sawAzimuth && !header.sawElevation) return ZTCode::ztOK;
+    if (!header.sawGrid || !header.sawAzimuth || !header.sawElevation) {
+        return ZTCode::ztFileCorrupt;
+    }
+    if (!Foundation::ZTSphericalModel::isValidGrid(info.gridWidth, info.gridHeight, info.azimuth,
+                                                   info.elevation)) {
+        return ZTCode::ztFileCorrupt;
+    }
+    if (info.gridHeight > vertexCount / info.gridWidth ||
+        info.gridWidth * info.gridHeight != vertexCount) {
+        return ZTCode::ztFileCorrupt;
+    }
+    info.structured = true;
+    return ZTCode::ztOK;
+}
+
+// Every element needs at least its fixed bytes; a file shorter than that
+// is refused before anything is allocated for it.
+bool countsFit(const Header& header, std::uint64_t fileSize) noexcept {
+    std::uint64_t left = fileSize - header.dataOffset;
+    for (const Element& element : header.elements) {
+        if (element.fixedSize == 0) continue;
+        if (element.count > left / element.fixedSize) return false;
+        left -= element.count * element.fixedSize;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffered reading.
+
+class Reader {
+public:
+    explicit Reader(std::FILE* file) : mFile(file), mBuffer(kCapacity) {}
+
+    // n contiguous bytes (n at most kCapacity), or null at the end of the file.
+    const std::uint8_t* take(std::size_t n) {
+        if (mEnd - mAt < n) {
+            std::memmove(mBuffer.data(), mBuffer.data() + mAt, mEnd - mAt);
+            mEnd -= mAt;
+            mAt = 0;
+            mEnd += std::fread(mBuffer.data() + mEnd, 1, kCapacity - mEnd, mFile);
+            if (mEnd - mAt < n) return nullptr;
+        }
+        const std::uint8_t* p = mBuffer.data() + mAt;
+        mAt += n;
+        return p;
+    }
+
+    bool skip(std::uint64_t n) {
+        const std::uint64_t buffered = mEnd - mAt;
+        if (n <= buffered) {
+            mAt += static_cast<std::size_t>(n);
+            return true;
+        }
+        n -= buffered;
+        mAt = mEnd = 0;
+        while (n > 0) {
+            const std::size_t chunk = static_cast<std::size_t>(n < kCapacity ? n : kCapacity);
+            const std::size_t got = std::fread(mBuffer.data(), 1, chunk, mFile);
+            if (got != chunk) return false;
+            n -= got;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kCapacity = std::size_t(1) << 20;
+
+private:
+    std::FILE* mFile;
+    std::vector<std::uint8_t> mBuffer;
+    std::size_t mAt = 0;
+    std::size_t mEnd = 0;
+};
+
+// Walks over one record of an element with lists.
+bool skipRecord(Reader& reader, const Element& element) {
+    for (const Property& property : element.properties) {
+        if (!property.list) {
+            if (!reader.skip(sizeOf(property.type))) return false;
+            continue;
+        }
+        const std::uint8_t* p = reader.take(sizeOf(property.countType));
+        if (!p) return false;
+        const double count = load(p, property.countType);
+        if (count < 0.0) return false;
+        if (!reader.skip(static_cast<std::uint64_t>(count) * sizeOf(property.type))) return false;
+    }
+    return true;
+}
+
+bool skipElement(Reader& reader, const Element& element) {
+    if (!element.hasList) {
+        if (element.fixedSize != 0 && element.count > ~std::uint64_t(0) / element.fixedSize) {
+            return false;
+        }
+        return reader.skip(element.count * element.fixedSize);
+    }
+    for (std::uint64_t r = 0; r < element.count; ++r) {
+        if (!skipRecord(reader, element)) return false;
+    }
+    return true;
+}
+
+// Stores one property value of point i; false when the value cannot be taken.
+bool store(ZTScanColumns& c, std::uint32_t i, Role role, Type type, const std::uint8_t* p) {
+    const double v = load(p, type);
+    switch (role) {
+        case Role::Skip:
+        case Role::Count:
+            return true;
+        case Role::X:
+            c.x()[i] = v;
+            return true;
+        case Role::Y:
+            c.y()[i] = v;
+            return true;
+        case Role::Z:
+            c.z()[i] = v;
+            return true;
+        case Role::NX:
+        case Role::NY:
+        case Role::NZ: {
+            // Doubles too large for a float would not convert.
+            const float f = std::isfinite(v) && std::fabs(v) <= FLT_MAX ? float(v) : 0.0f;
+            (role == Role::NX ? c.nx() : role == Role::NY ? c.ny() : c.nz())[i] = f;
+            return true;
+        }
+        case Role::Red:
+        case Role::Green:
+        case Role::Blue:
+        case Role::Alpha: {
+            const auto byte = static_cast<std::uint8_t>(type == Type::UInt8 ? v : v / 256.0);
+            auto& color = c.colors()[i];
+            (role == Role::Red ? color.x : role == Role::Green ? color.y
+                                     : role == Role::Blue ? color.z : color.w) = byte;
+            return true;
+        }
+        case Role::Intensity:
+            if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
+            c.intensities()[i] = float(v);
+            return true;
+        case Role::Classification:
+            if (!(v >= 0.0 && v <= 255.0) || v != std::floor(v)) return false;
+            c.classifications()[i] = static_cast<std::uint8_t>(v);
+            return true;
+        case Role::Region:
+            if (v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max()) {
+                return false;
+            }
+            c.regions()[i] = static_cast<std::int32_t>(v);
+            return true;
+        case Role::Segment:
+            if (v < 0.0 || v > 65535.0) return false;
+            c.segments()[i] = static_cast<std::uint16_t>(v);
+            return true;
+        case Role::Bad:
+            if (v != 0.0) c.flags()[i] |= ZTScanColumns::kBadPoint;
+            return true;
+    }
+    return true;
+}
+
+void finishPoint(ZTScanColumns& c, std::uint32_t i) noexcept {
+    if (!std::isfinite(c.x()[i]) || !std::isfinite(c.y()[i]) || !std::isfinite(c.z()[i])) {
+        c.flags()[i] |= ZTScanColumns::kBadPoint;
+    }
+    if (c.isBad(i)) c.x()[i] = c.y()[i] = c.z()[i] = 0.0;
+}
+
+ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, bool hasAlpha) {
+    const auto count = static_cast<std::uint32_t>(vertex.count);
+    if (c.has(kColumnColors) && !hasAlpha) {
+        for (std::uint32_t i = 0; i < count; ++i) c.colors()[i].w = 255;
+    }
+    if (!vertex.hasList) {
+        const std::size_t size = static_cast<std::size_t>(vertex.fixedSize);
+        const std::uint32_t perChunk =
+            size == 0 ? count : static_cast<std::uint32_t>(Reader::kCapacity / size);
+        for (std::uint32_t first = 0; first < count;) {
+            const std::uint32_t n = count - first < perChunk ? count - first : perChunk;
+            const std::uint8_t* p = reader.take(std::size_t(n) * size);
+            if (!p) return ZTCode::ztFileCorrupt;
+            for (std::uint32_t i = first; i < first + n; ++i) {
+                for (const Property& property : vertex.properties) {
+                    if (!store(c, i, property.role, property.type, p)) {
+                        return ZTCode::ztFileCorrupt;
+                    }
+                    p += sizeOf(property.type);
+                }
+                finishPoint(c, i);
+            }
+            first += n;
+        }
+        return ZTCode::ztOK;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (const Property& property : vertex.properties) {
+            if (property.list) {
+                const std::uint8_t* p = reader.take(sizeOf(property.countType));
+                if (!p) return ZTCode::ztFileCorrupt;
+                const double items = load(p, property.countType);
+                if (items < 0.0 ||
+                    !reader.skip(static_cast<std::uint64_t>(items) * sizeOf(property.type))) {
+                    return ZTCode::ztFileCorrupt;
+                }
+                continue;
+            }
+            const std::uint8_t* p = reader.take(sizeOf(property.type));
+            if (!p || !store(c, i, property.role, property.type, p)) return ZTCode::ztFileCorrupt;
+        }
+        finishPoint(c, i);
+    }
+    return ZTCode::ztOK;
+}
+
+ZTCode openCode(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return ZTCode::ztFileNotExist;
+    if (std::filesystem::is_directory(status)) return ZTCode::ztFileOpenFailed;
+    return ZTCode::ztOK;
+}
+
+class File {
+public:
+    explicit File(const std::filesystem::path& path) : mFile(std::fopen(path.c_str(), "rb")) {}
+    ~File() {
+        if (mFile) std::fclose(mFile);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const noexcept { return mFile; }
+
+private:
+    std::FILE* mFile;
+};
+
+ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColumns* columns) {
+    info = ZTScanInfo();
+    if (path.empty()) return ZTCode::ztInvalidFilePath;
+    if (const ZTCode code = openCode(path); code != ZTCode::ztOK) return code;
+    std::error_code ec;
+    const std::uint64_t fileSize = std::filesystem::file_size(path, ec);
+    if (ec) return ZTCode::ztFileOpenFailed;
+    File file(path);
+    if (!file.get()) return ZTCode::ztFileOpenFailed;
+
+    std::string start(static_cast<std::size_t>(
+                          fileSize < ZTPlyFile::kMaxHeaderBytes ? fileSize
+                                                                : ZTPlyFile::kMaxHeaderBytes),
+                      '\0');
+    if (std::fread(start.data(), 1, start.size(), file.get()) != start.size()) {
+        return ZTCode::ztFileOpenFailed;
+    }
+    Header header;
+    if (const ZTCode code = parseHeader(start, fileSize, header, info); code != ZTCode::ztOK) {
+        return code;
+    }
+    Element* vertex = nullptr;
+    for (Element& element : header.elements) {
+        if (element.name == "vertex") vertex = &element;
+    }
+    if (!vertex) return ZTCode::ztFileCorrupt;
+    std::uint32_t wanted = 0;
+    if (const ZTCode code = assignRoles(*vertex, wanted); code != ZTCode::ztOK) return code;
+    if (const ZTCode code = checkInfo(header, info, vertex->count); code != ZTCode::ztOK) {
+        return code;
+    }
+    if (!countsFit(header, fileSize)) return ZTCode::ztFileCorrupt;
+    if (vertex->count > std::numeric_limits<std::uint32_t>::max()) return ZTCode::ztOutOfMemory;
+    if (!columns) return ZTCode::ztOK;
+
+    if (std::fseek(file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
+        return ZTCode::ztFileCorrupt;
+    }
+    if (!columns->allocate(static_cast<std::uint32_t>(vertex->count), wanted)) {
+        return ZTCode::ztOutOfMemory;
+    }
+    bool hasAlpha = false;
+    for (const Property& property : vertex->properties) hasAlpha |= property.role == Role::Alpha;
+    Reader reader(file.get());
+    ZTCode code = ZTCode::ztOK;
+    for (const Element& element : header.elements) {
+        if (&element == vertex) {
+            code = readVertices(reader, element, *columns, hasAlpha);
+        } else if (!skipElement(reader, element)) {
+            code = ZTCode::ztFileCorrupt;
+        }
+        if (code != ZTCode::ztOK) break;
+    }
+    if (code == ZTCode::ztOK && !columns->updateBlockBoxes()) code = ZTCode::ztOutOfMemory;
+    if (code != ZTCode::ztOK) columns->clear();
+    return code;
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+void line(std::string& header, std::string_view a, std::string_view b = {},
+          std::string_view c = {}, std::string_view d = {}) {
+    header += a;
+    for (const std::string_view part : {b, c, d}) {
+        if (part.empty()) continue;
+        header += ' ';
+        header += part;
+    }
+    header += '\n';
+}
+
+std::string angles(const Foundation::ZTSphericalModel::AngularParameters& a) {
+    return ZTEngineText::formatDouble(a.start) + " " + ZTEngineText::formatDouble(a.end) + " " +
+           ZTEngineText::formatDouble(a.step);
+}
+
+ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info,
+                 const ZTScanColumns& c, const std::uint8_t* drop) {
+    if (path.empty()) return ZTCode::ztInvalidFilePath;
+    const std::uint32_t size = c.size();
+    std::uint64_t kept = 0;
+    bool anyBad = false;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (drop && drop[i]) continue;
+        ++kept;
+        anyBad = anyBad || c.isBad(i);
+    }
+    if (info.structured && kept != info.gridWidth * info.gridHeight) return ZTCode::ztBadArgument;
+
+    std::string header;
+    line(header, "ply");
+    line(header, "format binary_little_endian 1.0");
+    line(header, "comment written by the VlmZt engine");
+    line(header, "obj_info zt_name", ZTEngineText::escape(ZTEngineText::toUtf8(info.name)));
+    if (info.hasId) line(header, "obj_info zt_id", info.id.getString());
+    line(header, "obj_info zt_group_id", std::to_string(info.groupId));
+    line(header, "obj_info zt_group", ZTEngineText::escape(ZTEngineText::toUtf8(info.groupName)));
+    line(header, "obj_info zt_provider",
+         ZTEngineText::escape(ZTEngineText::toUtf8(info.provider)));
+    line(header, "obj_info zt_type",
+         info.type == ZTScanType::Mobile ? "mobile" : "stationary");
+    if (info.structured) {
+        line(header, "obj_info zt_grid", std::to_string(info.gridWidth),
+             std::to_string(info.gridHeight));
+        line(header, "obj_info zt_azimuth", angles(info.azimuth));
+        line(header, "obj_info zt_elevation", angles(info.elevation));
+    }
+    line(header, "element vertex", std::to_string(kept));
+    std::size_t record = 24;
+    for (const char* name : {"x", "y", "z"}) line(header, "property double", name);
+    if (c.has(kColumnNormals)) {
+        for (const char* name : {"nx", "ny", "nz"}) line(header, "property float", name);
+        record += 12;
+    }
+    if (c.has(kColumnColors)) {
+        for (const char* name : {"red", "green", "blue", "alpha"}) {
+            line(header, "property uchar", name);
+        }
+        record += 4;
+    }
+    if (c.has(kColumnIntensities)) {
+        line(header, "property float intensity");
+        record += 4;
+    }
+    if (c.has(kColumnClassifications)) {
+        line(header, "property uchar classification");
+        record += 1;
+    }
+    if (c.has(kColumnRegions)) {
+        line(header, "property int region");
+        record += 4;
+    }
+    if (c.has(kColumnSegments)) {
+        line(header, "property ushort segment_id");
+        record += 2;
+    }
+    if (anyBad) {
+        line(header, "property uchar bad_pixel");
+        record += 1;
+    }
+    line(header, "end_header");
+
+    ZTFileTransaction file;
+    if (const ZTCode code = file.begin(path); code != ZTCode::ztOK) return code;
+    file.write(header.data(), header.size());
+    constexpr std::uint32_t kChunk = 16384;
+    std::vector<std::uint8_t> bytes(std::size_t(kChunk) * record);
+    std::uint32_t i = 0;
+    while (i < size) {
+        std::uint8_t* p = bytes.data();
+        std::uint32_t inChunk = 0;
+        for (; i < size && inChunk < kChunk; ++i) {
+            if (drop && drop[i]) continue;
+            ++inChunk;
+            storeLittle(p, c.x()[i]);
+            storeLittle(p + 8, c.y()[i]);
+            storeLittle(p + 16, c.z()[i]);
+            p += 24;
+            if (c.has(kColumnNormals)) {
+                storeLittle(p, c.nx()[i]);
+                storeLittle(p + 4, c.ny()[i]);
+                storeLittle(p + 8, c.nz()[i]);
+                p += 12;
+            }
+            if (c.has(kColumnColors)) {
+                const auto& color = c.colors()[i];
+                p[0] = color.x;
+                p[1] = color.y;
+                p[2] = color.z;
+                p[3] = color.w;
+                p += 4;
+            }
+            if (c.has(kColumnIntensities)) {
+                storeLittle(p, c.intensities()[i]);
+                p += 4;
+            }
+            if (c.has(kColumnClassifications)) *p++ = c.classifications()[i];
+            if (c.has(kColumnRegions)) {
+                storeLittle(p, c.regions()[i]);
+                p += 4;
+            }
+            if (c.has(kColumnSegments)) {
+                storeLittle(p, c.segments()[i]);
+                p += 2;
+            }
+            if (anyBad) *p++ = c.isBad(i) ? 1 : 0;
+        }
+        file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()));
+    }
+    return file.commit(true);
+}
+
+}  // namespace
+
+ZTCode ZTPlyFile::read(const std::filesystem::path& path, ZTScanInfo& info,
+                       ZTScanColumns& columns) noexcept {
+    try {
+        columns.clear();
+        return readFile(path, info, &columns);
+    } catch (...) {
+        columns.clear();
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::readInfo(const std::filesystem::path& path, ZTScanInfo& info) noexcept {
+    try {
+        return readFile(path, info, nullptr);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::write(const std::filesystem::path& path, const ZTScanInfo& info,
+                        const ZTScanColumns& columns, const std::uint8_t* drop) noexcept {
+    try {
+        return writeFile(path, info, columns, drop);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+}  // namespace Velmora::Zentara::Data

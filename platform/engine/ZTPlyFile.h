@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/engine/ZTFoundationEnums.h"
+#include "platform/engine/ZTScanColumns.h"
+#include "platform/engine/ZTScanInfo.h"
+
+namespace Velmora::Zentara::Data {
+
+// Scan files: binary little-endian PLY.
+//
+// Written: one vertex element with the position as doubles and, where the
+// scan has them, normals, colour with alpha, intensity, classification,
+// region, segment and the bad-point mark, and obj_info lines "zt_..." for
+// the scan's name, id, group, provider, type and structured grid.
+//
+// Read: positions as float or double, the usual property names of other
+// point-cloud tools; properties not known are skipped by their declared
+// type, other elements (faces, cameras, lists) are walked over. Positions
+// that are not finite make bad points. Refused, with nothing allocated for
+// the points: ASCII and big-endian files (ztUnknownFileFormat), another PLY
+// version (ztFutureFileFormat), an empty file (ztEmptyFile), anything
+// malformed, cut short, with counts the file cannot hold or with types a
+// known property cannot take (ztFileCorrupt).
+class ZTPlyFile {
+public:
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t(1) << 20;
+
+    static Foundation::ZTCode read(const std::filesystem::path& path, ZTScanInfo& info,
+                                   ZTScanColumns& columns) noexcept;
+    // The header alone, checked as read checks it.
+    static Foundation::ZTCode readInfo(const std::filesystem::path& path,
+                                       ZTScanInfo& info) noexcept;
+    // Through a temporary file and a rename over `path`. Points whose entry
+    // in `drop` is not 0 are left out.
+    static Foundation::ZTCode write(const std::filesystem::path& path, const ZTScanInfo& info,
+                                    const ZTScanColumns& columns,
+                                    const std::uint8_t* drop = nullptr) noexcept;
+};
+
+}  // namespace Velmora::Zentara::Data

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/foundation/KvGeHeapObject.h"
+#include "platform/engine/ZTBuffer.h"
+#include "platform/engine/ZTPointIteratorSettings.h"
+#include "platform/engine/ZTScanData.h"
+#include "platform/engine/ZTSharedPtr.h"
+#include "platform/engine/ZTSpatialFilter.h"
+
+namespace Velmora::Zentara::Data {
+
+// A filter as an iteration applies it: a temporary filter or a clip that
+// keeps what lies inside lets a point through unless it is Outside; a clip
+// of what lies inside lets it through only when it is Outside.
+struct ZTFilterUse {
+    Foundation::ZTSharedPtr<ZTSpatialFilter> filter;
+    bool clipsInside = false;
+};
+
+// One scan an iteration walks; its points' indices start at indexBase.
+struct ZTIterationSource {
+    Foundation::ZTSharedPtr<ZTScanData> data;
+    std::uint64_t indexBase = 0;
+};
+
+// Which points an iteration yields, in ascending index order: good points,
+// not deleted when only visible points are asked for, kept by the density,
+// and let through by every filter. Each block of points is first tested as
+// a box against the filters: a block wholly let through or held back is
+// taken or skipped without testing its points one by one; the box test is
+// certain (ZTSpatialFilter), so this never changes which points are yielded.
+class ZTPointSelector : public KvGeHeapObject<ZTPointSelector> {
+public:
+    // A project's points carry their scan's slot in the bits above kSlotShift.
+    static constexpr unsigned kSlotShift = 40;
+    static constexpr std::uint64_t kLocalMask = (std::uint64_t(1) << kSlotShift) - 1;
+
+    struct View {
+        ZTScanData* data = nullptr;
+        std::uint64_t indexBase = 0;
+        std::uint64_t generation = 0;
+        std::uint32_t count = 0;
+        const double* x = nullptr;
+        const double* y = nullptr;
+        const double* z = nullptr;
+        const std::uint8_t* flags = nullptr;
+        bool identity = true;
+        double m[12] = {};  // row-major rotation, then translation
+        double normalToWorld[9] = {};
+        double normalToLocal[9] = {};
+
+        Foundation::ZTVector3T<double> place(std::uint32_t i) const noexcept {
+            if (identity) return {x[i], y[i], z[i]};
+            return {m[0] * x[i] + m[1] * y[i] + m[2] * z[i] + m[9],
+                    m[3] * x[i] + m[4] * y[i] + m[5] * z[i] + m[10],
+                    m[6] * x[i] + m[7] * y[i] + m[8] * z[i] + m[11]};
+        }
+    };
+
+    struct Cursor {
+        std::uint32_t view = 0;
+        std::uint32_t local = 0;
+        std::uint32_t blockEnd = 0;
+        bool test = false;
+        std::uint32_t undecidedCount = 0;
+        Foundation::ZTBuffer<std::uint32_t> undecided;
+    };
+
+    struct Hit {
+        std::uint32_t view = 0;
+        std::uint32_t local = 0;
+        Foundation::ZTVector3T<double> position;
+    };
+
+    ZTPointSelector() noexcept = default;
+    ZTPointSelector(const ZTPointSelector&) = delete;
+    ZTPointSelector& operator=(const ZTPointSelector&) = delete;
+
+    // False when storage cannot be had.
+    bool init(const Foundation::ZTBuffer<ZTIterationSource>& sources,
+              const ZTPointIteratorSettings& settings,
+              const Foundation::ZTBuffer<ZTFilterUse>& filters) noexcept;
+    bool prepare(Cursor& cursor) const noexcept;
+
+    // The next point after the cursor; false at the end.
+    bool next(Cursor& cursor, Hit& hit) const noexcept;
+    // The point of an index, when this iteration yields it.
+    bool select(std::uint64_t index, Hit& hit) const noexcept;
+    // Places the cursor just after a point.
+    void seekAfter(Cursor& cursor, const Hit& hit) const noexcept;
+
+    std::uint64_t indexOf(const Hit& hit) const noexcept {
+        return mViews[hit.view].indexBase + hit.local;
+    }
+    const View& view(std::uint32_t i) const noexcept { return mViews[i]; }
+    std::uint32_t viewCount() const noexcept { return mViews.getSize(); }
+    bool isCurrent(std::uint32_t view) const noexcept {
+        return mViews[view].generation == mViews[view].data->generation();
+    }
+
+    // Every point the iteration yields: their number, their box.
+    std::uint64_t count() const noexcept;
+    Foundation::ZTBox boundingBox() const noexcept;
+
+private:
+    bool keepsPoint(const View& v, std::uint32_t i) const noexcept;
+    bool passes(const Cursor& cursor, const Foundation::ZTVector3T<double>& p) const noexcept;
+    void classifyBlock(const View& v, std::uint32_t block, Cursor& cursor) const noexcept;
+
+    Foundation::ZTBuffer<View> mViews;
+    Foundation::ZTBuffer<Foundation::ZTSharedPtr<ZTScanData>> mKeepAlive;
+    Foundation::ZTBuffer<ZTFilterUse> mFilters;
+    Foundation::ZTBuffer<std::uint32_t> mViewOfSlot;  // 1 + view, or 0
+    bool mVisibleOnly = false;
+    bool mThin = false;
+    double mDensity = 1.0;
+};
+
+}  // namespace Velmora::Zentara::Data

@@ -1,0 +1,154 @@
+#include "platform/engine/ZTUserEditsFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "platform/engine/ZTFileTransaction.h"
+
+namespace Velmora::Zentara::Data {
+
+using Foundation::ZTCode;
+
+namespace {
+
+constexpr char kMagic[8] = {'Z', 'T', 'E', 'D', 'I', 'T', 'S', '\0'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kScanHeaderSize = 16 + 4 + 4;
+constexpr std::size_t kRecordSize = 4 + 1 + 4 + 1 + 1 + 1 + 24;
+
+// The file is written and read on little-endian hosts only through these.
+void putU32(std::string& out, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+std::uint32_t getU32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+void putF64(std::string& out, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int k = 0; k < 8; ++k) out += static_cast<char>((bits >> (8 * k)) & 0xFF);
+}
+double getF64(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k) bits = bits << 8 | p[k];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+ZTCode readAll(const std::filesystem::path& path, std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return ZTCode::ztFileNotExist;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ZTCode::ztFileOpenFailed;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? ZTCode::ztFileOpenFailed : ZTCode::ztOK;
+}
+
+}  // namespace
+
+ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
+                             std::vector<ZTStoredEdits>& scans) noexcept {
+    scans.clear();
+    try {
+        std::string file;
+        if (const ZTCode code = readAll(path, file); code != ZTCode::ztOK) return code;
+        const auto* p = reinterpret_cast<const unsigned char*>(file.data());
+        std::size_t left = file.size();
+        if (left < 16 || std::memcmp(p, kMagic, 8) != 0) return ZTCode::ztFileCorrupt;
+        if (getU32(p + 8) != kVersion) {
+            return getU32(p + 8) > kVersion ? ZTCode::ztFutureFileFormat : ZTCode::ztFileCorrupt;
+        }
+        const std::uint32_t scanCount = getU32(p + 12);
+        p += 16;
+        left -= 16;
+        if (scanCount > left / kScanHeaderSize) return ZTCode::ztFileCorrupt;
+        for (std::uint32_t s = 0; s < scanCount; ++s) {
+            if (left < kScanHeaderSize) return ZTCode::ztFileCorrupt;
+            Foundation::ZTUUID::Bytes id;
+            std::memcpy(id.data(), p, 16);
+            const std::uint32_t pointCount = getU32(p + 16);
+            const std::uint32_t editCount = getU32(p + 20);
+            p += kScanHeaderSize;
+            left -= kScanHeaderSize;
+            if (editCount > left / kRecordSize || editCount > pointCount) {
+                return ZTCode::ztFileCorrupt;
+            }
+            for (const ZTStoredEdits& other : scans) {
+                if (other.scan == Foundation::ZTUUID(id)) return ZTCode::ztFileCorrupt;
+            }
+            ZTStoredEdits stored;
+            stored.scan = Foundation::ZTUUID(id);
+            stored.pointCount = pointCount;
+            std::uint64_t previous = 0;
+            for (std::uint32_t e = 0; e < editCount; ++e, p += kRecordSize) {
+                const std::uint32_t point = getU32(p);
+                ZTPointEdit edit;
+                edit.mask = p[4];
+                edit.color = {p[5], p[6], p[7], p[8]};
+                edit.normalizedIntensity = p[9];
+                edit.classification = p[10];
+                edit.deleted = p[11] != 0;
+                for (int k = 0; k < 3; ++k) edit.normal[k] = getF64(p + 12 + 8 * k);
+                const bool normalOk = std::isfinite(edit.normal[0]) &&
+                                      std::isfinite(edit.normal[1]) &&
+                                      std::isfinite(edit.normal[2]);
+                if (edit.mask == 0 || (edit.mask & ~ZTPointEdit::kAllFields) || p[11] > 1 ||
+                    !normalOk || point >= pointCount || (e > 0 && point <= previous)) {
+                    return ZTCode::ztFileCorrupt;
+                }
+                previous = point;
+                if (!stored.edits.apply(point, edit, pointCount)) return ZTCode::ztOutOfMemory;
+            }
+            left -= std::size_t(editCount) * kRecordSize;
+            scans.push_back(std::move(stored));
+        }
+        if (left != 0) return ZTCode::ztFileCorrupt;
+        return ZTCode::ztOK;
+    } catch (...) {
+        scans.clear();
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTUserEditsFile::write(const std::filesystem::path& path,
+                              const std::vector<const ZTStoredEdits*>& scans) noexcept {
+    try {
+        std::string out(kMagic, 8);
+        putU32(out, kVersion);
+        std::uint32_t withEdits = 0;
+        for (const ZTStoredEdits* s : scans) withEdits += s->edits.isEmpty() ? 0 : 1;
+        putU32(out, withEdits);
+        for (const ZTStoredEdits* s : scans) {
+            if (s->edits.isEmpty()) continue;
+            out.append(reinterpret_cast<const char*>(s->scan.getBytes().data()), 16);
+            putU32(out, s->pointCount);
+            putU32(out, s->edits.getCount());
+            s->edits.forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
+                putU32(out, point);
+                out += static_cast<char>(edit.mask);
+                out += static_cast<char>(edit.color.x);
+                out += static_cast<char>(edit.color.y);
+                out += static_cast<char>(edit.color.z);
+                out += static_cast<char>(edit.color.w);
+                out += static_cast<char>(edit.normalizedIntensity);
+                out += static_cast<char>(edit.classification);
+                out += static_cast<char>(edit.deleted ? 1 : 0);
+                for (double v : edit.normal) putF64(out, v);
+            });
+        }
+        ZTFileTransaction file;
+        if (const ZTCode code = file.begin(path); code != ZTCode::ztOK) return code;
+        file.write(out.data(), out.size());
+        return file.commit(true);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+}  // namespace Velmora::Zentara::Data
