@@ -12,6 +12,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // How far past an edge, in pixels, rounding may carry an angle that lies on it.
 constexpr double kEdge = 1e-9;
+// Past this many turns an angle keeps no useful fraction of a turn.
+constexpr double kMaxTurns = 1e9;
 // Relative slack of start + count·step against the recorded end.
 constexpr double kEndSlack = 1e-9;
 
@@ -33,9 +35,12 @@ bool cellOf(double angle, std::uint64_t count, const ZTSphericalModel::AngularPa
     double t = (angle - a.start) / a.step;
     if (!(t >= -kEdge && t <= n + kEdge)) {
         if (!wraps) return false;
-        // Along the step's direction, reduced to one turn from the start.
+        // Along the step's direction, reduced to one turn from the start. So
+        // many turns away that a turn is lost in rounding, a direction means nothing.
         double d = (angle - a.start) * (a.step > 0.0 ? 1.0 : -1.0);
-        d -= kZTTwoPi * std::floor(d / kZTTwoPi);
+        if (!(std::fabs(d) < kMaxTurns * kZTTwoPi)) return false;
+        d = std::fmod(d, kZTTwoPi);
+        if (d < 0.0) d += kZTTwoPi;
         t = d / std::fabs(a.step);
         if (!(t >= -kEdge && t <= n + kEdge)) return false;
     }

@@ -20,7 +20,7 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kScanHeaderSize = 16 + 4 + 4;
 constexpr std::size_t kRecordSize = 4 + 1 + 4 + 1 + 1 + 1 + 24;
 
-// The file is written and read on little-endian hosts only through these.
+// Fixed byte order, whatever the host.
 void putU32(std::string& out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
 }

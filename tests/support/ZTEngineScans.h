@@ -56,6 +56,7 @@ inline bool writeSweep(const std::filesystem::path& path, std::uint32_t n, std::
     using namespace Velmora::Zentara;
     Data::ZTScanColumns c;
     if (!fillSweep(c, n, columns)) return false;
+    std::filesystem::create_directories(path.parent_path());
     Data::ZTScanInfo info;
     info.name = Foundation::ZTString(name);
     info.hasName = true;
