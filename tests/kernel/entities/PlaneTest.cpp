@@ -240,7 +240,8 @@ TEST(Plane, TransformThenInverseGivesTheSamePlane) {
         image.transformBy(m);
 
         // Points of the plane go to points of the image.
-        const KvGePoint3d p = KvGePoint3d(plane, KvGePoint2d(rnd.uniform(-4, 4), rnd.uniform(-4, 4)));
+        const KvGePoint2d uv(rnd.uniform(-4, 4), rnd.uniform(-4, 4));
+        const KvGePoint3d p(plane, uv);
         EXPECT_NEAR(image.signedDistanceTo(m * p), 0.0, 1e-10);
         EXPECT_EQ(impOf(image).isNormalReversed(), m.det() < 0.0);
 
