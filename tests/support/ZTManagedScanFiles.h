@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTMath.h"
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTScanColumns.h"
@@ -21,6 +22,11 @@ namespace zttest {
 constexpr std::uint32_t kGridWidth = 12;
 constexpr std::uint32_t kGridHeight = 5;
 constexpr const char kGridId[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+// UTF-8 texts of the grid scan's name, group and provider.
+constexpr const char kGridName[] = "Halle S\xC3\xBC" "d \xE2\x80\x93 grid";
+constexpr const char kGridGroup[] = "\xC3\x89tage 2";
+constexpr const char kGridProvider[] = "\xE6\xB8\xAC\xE9\x87\x8F team";
+constexpr std::int32_t kGridGroupId = -3;
 
 inline Velmora::Zentara::Foundation::ZTSphericalModel::AngularParameters gridAzimuth() {
     using Velmora::Zentara::Foundation::kZTPi;
@@ -84,8 +90,12 @@ inline bool writeGridScan(const std::filesystem::path& path, bool normals = fals
     }
     if (!c.updateBlockBoxes()) return false;
     Data::ZTScanInfo info;
-    info.name = Foundation::ZTString("grid");
+    info.name = Data::ZTEngineText::fromUtf8(kGridName);
     info.hasName = true;
+    info.groupId = kGridGroupId;
+    info.groupName = Data::ZTEngineText::fromUtf8(kGridGroup);
+    info.provider = Data::ZTEngineText::fromUtf8(kGridProvider);
+    info.type = Data::ZTScanType::Mobile;
     info.id = Foundation::ZTUUID(kGridId);
     info.hasId = true;
     info.structured = true;
