@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "api/data/ZTScan.h"
-#include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTProject.h"
 #include "support/ZTEngineScans.h"
 #include "support/ZTEngineScratch.h"
