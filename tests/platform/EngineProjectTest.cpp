@@ -167,9 +167,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         return t;
     };
     const std::string scanA = std::string("scan ") + kIdA.getString() + " a.ply";
-    ASSERT_TRUE(zttest::writeSweep(folder.path().parent_path() /
-                                       (folder.path().filename().string() + "-outside.ply"),
-                                   10, 0));
+    ASSERT_TRUE(zttest::writeSweep(
+        folder.path().parent_path() / (folder.path().filename().string() + "-outside.ply"), 10, 0));
     std::filesystem::create_directory_symlink(folder.path().parent_path(), folder / "up");
     folder.write("broken.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 9\n");
     struct Case {
@@ -196,7 +195,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         {"broken scan file", with(" a.ply", " broken.ply"), ZTCode::ztFileCorrupt},
         {"parent folder", with(" a.ply", " ../" + outside), ZTCode::ztInvalidFilePath},
         {"parent inside", with(" a.ply", " raw/../../" + outside), ZTCode::ztInvalidFilePath},
-        {"absolute path", with(" a.ply", " " + Data::ZTEngineText::escape((folder / "a.ply").string())),
+        {"absolute path",
+         with(" a.ply", " " + Data::ZTEngineText::escape((folder / "a.ply").string())),
          ZTCode::ztInvalidFilePath},
         {"backslash", with("raw/b.ply", "raw\\b.ply"), ZTCode::ztInvalidFilePath},
         {"drive", with(" a.ply", " C:a.ply"), ZTCode::ztInvalidFilePath},
@@ -207,9 +207,9 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         SCOPED_TRACE(k.what);
         folder.write("site.ztp", k.text);
         ZTCode code = ZTCode::ztFailed;
-        auto project = ZTProject::loadFromFile(text(folder / "site.ztp"),
-                                               Data::ZTFileAccess::ReadWrite,
-                                               Data::ZTProjectUserEdits::All, code);
+        auto project =
+            ZTProject::loadFromFile(text(folder / "site.ztp"), Data::ZTFileAccess::ReadWrite,
+                                    Data::ZTProjectUserEdits::All, code);
         EXPECT_EQ(code, k.code);
         EXPECT_FALSE(project.get());
     }
@@ -316,7 +316,8 @@ TEST_F(EngineProject, MetadataChangesAreKeptBySaving) {
         ZTTransform t;
         EXPECT_FALSE(project->getProjectToSurveyPointsTransform(t));
         EXPECT_TRUE(project->setProjectToSurveyPointsTransform(turned()));
-        EXPECT_FALSE(project->setUCSTransform(ZTTransform(ZTRotationMatrix({0, 0, 0}, {0, 1, 1}), {})));
+        EXPECT_FALSE(
+            project->setUCSTransform(ZTTransform(ZTRotationMatrix({0, 0, 0}, {0, 1, 1}), {})));
         ASSERT_TRUE(project->getScanAt(0)->setFullTransform(turned()));
         EXPECT_EQ(project->removeScan(ZTString("nope")), ZTCode::ztBadArgument);
         EXPECT_EQ(project->removeScan(kIdB.toLegacyString()), ZTCode::ztOK);
@@ -439,9 +440,9 @@ TEST_F(EngineProject, FailedAllocationsGiveNoProjectAndLeakNothing) {
         ZTSharedPtr<ZTProject> project;
         {
             kvtest::FailAllocations failing(allowed);
-            project = ZTProject::loadFromFile(text(folder / "site.ztp"),
-                                              Data::ZTFileAccess::ReadWrite,
-                                              Data::ZTProjectUserEdits::All, code);
+            project =
+                ZTProject::loadFromFile(text(folder / "site.ztp"), Data::ZTFileAccess::ReadWrite,
+                                        Data::ZTProjectUserEdits::All, code);
         }
         if (code == ZTCode::ztOK) {
             EXPECT_TRUE(project.get());
