@@ -1,6 +1,8 @@
 // The main road of the library, from end to end.
 #include <cstdio>
 
+#include "kernel/entities/KvGeBoundBlock3d.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeLibVersion.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint3d.h"
@@ -23,5 +25,15 @@ int main() {
     }
     const KvGePoint3d back = both.inverse() * (both * points[2]);
     std::printf("back again: (%.3f, %.3f, %.3f)\n", back.x, back.y, back.z);
+
+    // A tilted plane and a parallelepiped, and where a point stands against both.
+    const KvGePlane plane(KvGePoint3d(0, 0, 1), KvGeVector3d(0, 1, 1));
+    const KvGeBoundBlock3d block(KvGePoint3d(0, 0, 0), KvGeVector3d(2, 0, 0), KvGeVector3d(1, 2, 0),
+                                 KvGeVector3d(0, 0, 3));
+    const KvGePoint3d probe = both * points[1];
+    const KvGePoint3d foot = probe.orthoProject(plane);
+    std::printf("(%.3f, %.3f, %.3f): %.3f from the plane, foot (%.3f, %.3f, %.3f), %s the block\n",
+                probe.x, probe.y, probe.z, plane.signedDistanceTo(probe), foot.x, foot.y, foot.z,
+                block.contains(probe) ? "inside" : "outside");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeEntity2d.h"
 
 #include "kernel/entities/KvGeImpEntity3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGeLine2d.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint2d.h"
@@ -117,5 +119,14 @@ KvGeEntity2d& KvGeEntity2d::rotateBy(double angle, const KvGePoint2d& center) {
 
 KvGeEntity2d& KvGeEntity2d::scaleBy(double factor, const KvGePoint2d& center) {
     if (mImp) mImp->scaleBy(factor, KvGePoint3d(center.x, center.y, 0.0));
+    return *this;
+}
+
+KvGeEntity2d& KvGeEntity2d::mirror(const KvGeLine2d& line) {
+    if (!mImp || !line.impEntity()) return *this;
+    const KvGeVector2d d = line.direction();
+    const KvGePoint2d p = line.pointOnLine();
+    const KvGeImpPlanarEnt plane(KvGePoint3d(p.x, p.y, 0.0), KvGeVector3d(-d.y, d.x, 0.0));
+    mImp->mirror(plane);
     return *this;
 }

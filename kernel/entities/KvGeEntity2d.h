@@ -4,6 +4,7 @@
 #include "kernel/foundation/KvGeHeapObject.h"
 
 class KvGeImpEntity3d;
+class KvGeLine2d;
 class KvGeMatrix2d;
 class KvGePoint2d;
 class KvGeTol;
@@ -37,6 +38,8 @@ public:
     KvGeEntity2d& translateBy(const KvGeVector2d& v);
     KvGeEntity2d& rotateBy(double angle, const KvGePoint2d& center);
     KvGeEntity2d& scaleBy(double factor, const KvGePoint2d& center);
+    // Reflection in the line, through the vertical plane that holds it.
+    KvGeEntity2d& mirror(const KvGeLine2d& line);
 
 protected:
     KvGeImpEntity3d* mImp = nullptr;

@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeEntity3d.h"
 
 #include "kernel/entities/KvGeImpEntity3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 namespace {
@@ -100,5 +102,11 @@ KvGeEntity3d& KvGeEntity3d::rotateBy(double angle, const KvGeVector3d& axis,
 
 KvGeEntity3d& KvGeEntity3d::scaleBy(double factor, const KvGePoint3d& center) {
     if (mImp) mImp->scaleBy(factor, center);
+    return *this;
+}
+
+KvGeEntity3d& KvGeEntity3d::mirror(const KvGePlane& plane) {
+    if (mImp && plane.impEntity())
+        mImp->mirror(*static_cast<const KvGeImpPlanarEnt*>(plane.impEntity()));
     return *this;
 }

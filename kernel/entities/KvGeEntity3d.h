@@ -5,6 +5,7 @@
 
 class KvGeImpEntity3d;
 class KvGeMatrix3d;
+class KvGePlane;
 class KvGePoint3d;
 class KvGeTol;
 class KvGeVector3d;
@@ -50,6 +51,7 @@ public:
     KvGeEntity3d& translateBy(const KvGeVector3d& v);
     KvGeEntity3d& rotateBy(double angle, const KvGeVector3d& axis, const KvGePoint3d& center);
     KvGeEntity3d& scaleBy(double factor, const KvGePoint3d& center);
+    KvGeEntity3d& mirror(const KvGePlane& plane);
 
 protected:
     KvGeImpEntity3d* mImp = nullptr;

@@ -4,11 +4,32 @@
 // one file fixes that order; nothing relies on an order across files.
 //
 // At exit they go in reverse order, so whatever is defined above the relation
-// table outlives it and must hold no link by then.
+// table outlives it and must hold no link by then: the planes end theirs just
+// before the table goes.
 
+#include <initializer_list>
+
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGeLine2d.h"
+#include "kernel/entities/KvGeLine3d.h"
 #include "kernel/entities/KvGeLinkDescriptor.h"
+#include "kernel/entities/KvGePlane.h"
 
 constinit LinkDescriptor* linkDescriptorTable = nullptr;
+
+namespace {
+
+// Built and destroyed, read by nothing.
+KvGeImpPlanarEnt xyPlaneImp(0.0, 0.0, 1.0, 0.0);
+KvGeImpPlanarEnt yzPlaneImp(1.0, 0.0, 0.0, 0.0);
+KvGeImpPlanarEnt zxPlaneImp(0.0, 1.0, 0.0, 0.0);
+
+}  // namespace
+
+const KvGePlane KvGePlane::kXYPlane(0.0, 0.0, 1.0, 0.0);
+const KvGePlane KvGePlane::kYZPlane(1.0, 0.0, 0.0, 0.0);
+const KvGePlane KvGePlane::kZXPlane(0.0, 1.0, 0.0, 0.0);
 
 namespace {
 
@@ -36,4 +57,36 @@ struct RelationTable {
 
 RelationTable relationTable;
 
+// Destroyed just before the relation table: a partner still linked to one of
+// the planes above hears of its deletion while the relations can be read.
+struct PlaneLinksAtUnload {
+    ~PlaneLinksAtUnload() {
+        for (KvGeImpPlanarEnt* plane : {&xyPlaneImp, &yzPlaneImp, &zxPlaneImp})
+            kvGeEndPlaneLinksAtUnload(*plane);
+        for (const KvGePlane* plane : {&KvGePlane::kXYPlane, &KvGePlane::kYZPlane,
+                                       &KvGePlane::kZXPlane})
+            if (KvGeImpEntity3d* imp = plane->impEntity())
+                kvGeEndPlaneLinksAtUnload(*static_cast<KvGeImpPlanarEnt*>(imp));
+    }
+};
+
+PlaneLinksAtUnload planeLinksAtUnload;
+
 }  // namespace
+
+// ----------------------------------------------------------- axis lines
+
+namespace {
+
+const KvGeImpLinearEnt3d xAxisLine;
+const KvGeImpLinearEnt3d yAxisLine(KvGePoint3d(), KvGeVector3d::kYAxis, false, false);
+const KvGeImpLinearEnt3d zAxisLine(KvGePoint3d(), KvGeVector3d::kZAxis, false, false);
+
+}  // namespace
+
+const KvGeLine2d KvGeLine2d::kXAxis;
+const KvGeLine2d KvGeLine2d::kYAxis(KvGePoint2d(), KvGeVector2d::kYAxis);
+
+const KvGeLine3d KvGeLine3d::kXAxis;
+const KvGeLine3d KvGeLine3d::kYAxis(KvGePoint3d(), KvGeVector3d::kYAxis);
+const KvGeLine3d KvGeLine3d::kZAxis(KvGePoint3d(), KvGeVector3d::kZAxis);

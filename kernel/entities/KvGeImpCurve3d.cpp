@@ -1,5 +1,6 @@
 #include "kernel/entities/KvGeImpCurve3d.h"
 
+#include "kernel/entities/KvGeCurve3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -326,4 +327,8 @@ void KvGeImpCurve3d::callProjectPointAlong(const KvGeImpCurve3d& other,
 
 void KvGeImpCurve3d::deleteExternalCurve(void* representation) {
     kvGeExtDeleteCurve(representation);
+}
+
+KvGeEntity3d* KvGeImpCurve3d::newBorrowingHandle() {
+    return new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(this, KvGeHandleOwnership::kBorrowsImp);
 }

@@ -185,6 +185,9 @@ public:
     static void deleteExternalCurve(void* representation);
 
 protected:
+    // A borrowing handle of a curve is a curve handle.
+    KvGeEntity3d* newBorrowingHandle() override;
+
     // Reach the protected operations of another curve.
     static bool callIsWithinInterval(const KvGeImpCurve3d& other, const KvGePoint3d& point,
                                      const KvGeTol& tol);

@@ -2,6 +2,9 @@
 
 #include "kernel/entities/KvGeEntity2d.h"
 #include "kernel/entities/KvGeEntity3d.h"
+#include "kernel/entities/KvGeImpExternalObject.h"
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 KvGeImpEntity3d::~KvGeImpEntity3d() {
@@ -47,7 +50,37 @@ KvGeImpEntity3d& KvGeImpEntity3d::scaleBy(double factor, const KvGePoint3d& cent
     return transformBy(KvGeMatrix3d::scaling(factor, center));
 }
 
+KvGeImpEntity3d& KvGeImpEntity3d::mirror(const KvGeImpPlanarEnt& plane) {
+    // The matrix builder reads a public plane; this one has an orthonormal frame.
+    const KvGePlane mirrorPlane(plane.pointOnPlane(), plane.normal());
+    if (!mirrorPlane.impEntity()) return *this;  // no storage: nothing to reflect in
+    return transformBy(KvGeMatrix3d::mirroring(mirrorPlane));
+}
+
 void* KvGeImpEntity3d::createExternalObject() { return nullptr; }
+
+void* KvGeImpEntity3d::externalObject() {
+    if (const DependencyLink* link = firstLink(KvGeImpExternalObject::kEntityRelation))
+        return static_cast<const KvGeImpExternalObject*>(link->second())->externalPtr();
+
+    void* external = createExternalObject();
+    const int kind = isKindOf(KvGeEntityType::kSurface, true) ? KvGeEntityType::kSurface
+                                                               : KvGeEntityType::kCurve3d;
+    auto* holder = new (KvGeImpExternalObject::allocTag(), this) KvGeImpExternalObject(external, kind);
+    if (!holder) {
+        // Handed out uncached, the representation would never be released.
+        KvGeImpExternalObject::release(external, kind);
+        return nullptr;
+    }
+    if (!addLink(holder, KvGeImpExternalObject::kEntityRelation)) {
+        delete holder;  // releases the representation
+        return nullptr;
+    }
+    // Each side depends on the other, so the holder is kept: its deletion
+    // waits on the link and happens when the entity changes or goes.
+    holder->deleteIfUnkept();
+    return external;
+}
 
 void KvGeImpEntity3d::attach(KvGeEntity3d* handle, int code) noexcept {
     if (handle != mHandle) dropOwnedHandle();
@@ -83,11 +116,14 @@ void KvGeImpEntity3d::dropOwnedHandle() noexcept {
 KvGeEntity3d* KvGeImpEntity3d::entity3d(bool create) {
     if (mHandle) return mHandleIs2d ? nullptr : static_cast<KvGeEntity3d*>(mHandle);
     if (!create) return nullptr;
-    // The constructor attaches it under type(true).
-    auto* handle = new (KvGeEntity3d::allocTag(), this)
-        KvGeEntity3d(this, KvGeHandleOwnership::kBorrowsImp);
+    KvGeEntity3d* handle = newBorrowingHandle();
     if (handle) mOwnsHandle = 1;
     return handle;
+}
+
+KvGeEntity3d* KvGeImpEntity3d::newBorrowingHandle() {
+    // The constructor attaches it under type(true).
+    return new (KvGeEntity3d::allocTag(), this) KvGeEntity3d(this, KvGeHandleOwnership::kBorrowsImp);
 }
 
 KvGeEntity2d* KvGeImpEntity3d::entity2d(bool create) {

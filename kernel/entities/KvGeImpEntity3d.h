@@ -7,6 +7,7 @@
 
 class KvGeEntity2d;
 class KvGeEntity3d;
+class KvGeImpPlanarEnt;
 class KvGeMatrix3d;
 class KvGePoint3d;
 class KvGeTol;
@@ -46,9 +47,16 @@ public:
     virtual KvGeImpEntity3d& rotateBy(double angle, const KvGeVector3d& axis,
                                       const KvGePoint3d& center);
     virtual KvGeImpEntity3d& scaleBy(double factor, const KvGePoint3d& center);
+    // Reflection in the plane through the plane's point with its normal.
+    virtual KvGeImpEntity3d& mirror(const KvGeImpPlanarEnt& plane);
     virtual bool isOn(const KvGePoint3d& p, const KvGeTol& tol) const = 0;
-    // The extension library's representation of this entity; none here.
+    // A new representation of this entity made by the extension library, or
+    // null; none here.
     virtual void* createExternalObject();
+    // The extension library's representation of this entity, made on first
+    // use and kept under "Entity_ExternalObj" until the entity changes; null
+    // without the library. The pointer stays the entity's: never release it.
+    virtual void* externalObject();
 
     // Serve a handle under a public type code; attach2d stores -|code|.
     void attach(KvGeEntity3d* handle, int code) noexcept;
@@ -68,6 +76,10 @@ public:
     int entityType() const noexcept { return mEntityType; }
 
 protected:
+    // The borrowing handle entity3d(true) makes next to this implementation;
+    // a family with a handle class of its own makes one of that class.
+    virtual KvGeEntity3d* newBorrowingHandle();
+
     void setEntityType(int code) noexcept { mEntityType = static_cast<std::int16_t>(code); }
     // The answer of type(true) for most classes: the code without its sign.
     int publicType() const noexcept { return mEntityType < 0 ? -mEntityType : mEntityType; }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "kernel/entities/KvGePlanarEnt.h"
+#include "kernel/foundation/KvGeMatrix2d.h"
 #include "kernel/foundation/KvGeQuaternion.h"
 #include "kernel/foundation/KvGeScale3d.h"
 
@@ -330,6 +332,73 @@ KvGeMatrix3d& KvGeMatrix3d::setToWorldToPlane(const KvGeVector3d& normal) {
     return *this;
 }
 
+KvGeMatrix3d& KvGeMatrix3d::setToPlaneToWorld(const KvGePlanarEnt& plane) {
+    planeToWorldFrame(plane.normal(), plane.pointOnPlane(), *this);
+    return *this;
+}
+
+KvGeMatrix3d& KvGeMatrix3d::setToWorldToPlane(const KvGePlanarEnt& plane) {
+    worldToPlaneFrame(plane.normal(), plane.pointOnPlane(), *this);
+    return *this;
+}
+
+KvGeMatrix3d& KvGeMatrix3d::setToMirroring(const KvGePlanarEnt& plane) {
+    KvGePoint3d origin;
+    KvGeVector3d u;
+    KvGeVector3d v;
+    plane.getCoordSystem(origin, u, v);
+    KvGeMatrix3d frame;
+    frame.setCoordSystem(origin, u, v, u.crossProduct(v));
+    KvGeMatrix3d flip;
+    flip.entry[2][2] = -1.0;
+    setToProduct(frame, flip);
+    return postMultiplyBy(frame.inverse());
+}
+
+KvGeMatrix3d& KvGeMatrix3d::setToProjection(const KvGePlanarEnt& plane,
+                                            const KvGeVector3d& direction) {
+    const KvGeVector3d n = plane.normal();
+    setToIdentity();
+    if (direction.isPerpendicularTo(n, kvGeGlobalTol)) return *this;
+    const double a = direction.dotProduct(n);
+    const double shift = n.dotProduct(plane.pointOnPlane().toVector()) / a;
+    for (unsigned i = 0; i < 3; ++i) {
+        for (unsigned j = 0; j < 3; ++j) entry[i][j] -= direction[i] * n[j] / a;
+        entry[i][3] = shift * direction[i];
+    }
+    return *this;
+}
+
+void KvGeMatrix3d::transformPlaneEquation(KvGeVector3d& normal, double& distance,
+                                          KvGeMatrix2d& map) const {
+    KvGePoint3d p = KvGePoint3d::kOrigin + normal * distance;
+    p.transformBy(*this);
+    KvGeVector3d e1 = normal.perpendicularVector();
+    KvGeVector3d e2 = normal.crossProduct(e1);
+    KvGeVector3d n = normal;
+    e1.transformBy(*this);
+    e2.transformBy(*this);
+    n.transformBy(*this);
+
+    // The image of the two in-plane axes fixes the new plane; the image of
+    // the normal only picks its sense.
+    KvGeVector3d m = e1.crossProduct(e2).normal(kvGeGlobalTol);
+    if (!(n.dotProduct(m) > 0.0)) m.negate();
+    normal = m;
+    const KvGeVector3d pv = p.toVector();
+    distance = pv.dotProduct(normal);
+
+    const KvGeVector3d f1 = normal.perpendicularVector();
+    const KvGeVector3d f2 = normal.crossProduct(f1);
+    map.setToIdentity();
+    map.entry[0][0] = e1.dotProduct(f1);
+    map.entry[0][1] = e2.dotProduct(f1);
+    map.entry[0][2] = pv.dotProduct(f1);
+    map.entry[1][0] = e1.dotProduct(f2);
+    map.entry[1][1] = e2.dotProduct(f2);
+    map.entry[1][2] = pv.dotProduct(f2);
+}
+
 KvGeMatrix3d& KvGeMatrix3d::setToAlignCoordSys(
     const KvGePoint3d& fromOrigin, const KvGeVector3d& fromXAxis, const KvGeVector3d& fromYAxis,
     const KvGeVector3d& fromZAxis, const KvGePoint3d& toOrigin, const KvGeVector3d& toXAxis,
@@ -361,6 +430,26 @@ KvGeMatrix3d KvGeMatrix3d::scaling(double factor, const KvGePoint3d& centre) noe
 KvGeMatrix3d KvGeMatrix3d::mirroring(const KvGePoint3d& point) noexcept {
     KvGeMatrix3d m;
     return m.setToMirroring(point);
+}
+
+KvGeMatrix3d KvGeMatrix3d::mirroring(const KvGePlanarEnt& plane) {
+    KvGeMatrix3d m;
+    return m.setToMirroring(plane);
+}
+
+KvGeMatrix3d KvGeMatrix3d::projection(const KvGePlanarEnt& plane, const KvGeVector3d& direction) {
+    KvGeMatrix3d m;
+    return m.setToProjection(plane, direction);
+}
+
+KvGeMatrix3d KvGeMatrix3d::planeToWorld(const KvGePlanarEnt& plane) {
+    KvGeMatrix3d m;
+    return m.setToPlaneToWorld(plane);
+}
+
+KvGeMatrix3d KvGeMatrix3d::worldToPlane(const KvGePlanarEnt& plane) {
+    KvGeMatrix3d m;
+    return m.setToWorldToPlane(plane);
 }
 
 KvGeMatrix3d KvGeMatrix3d::planeToWorld(const KvGeVector3d& normal) {

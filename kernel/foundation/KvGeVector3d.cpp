@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "kernel/entities/KvGePlanarEnt.h"
 #include "kernel/foundation/KvGeHookTable.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeQuaternion.h"
+#include "kernel/foundation/KvGeVector2d.h"
 
 namespace {
 
@@ -247,4 +249,36 @@ KvGeMatrix3d KvGeVector3d::translationMatrix() const noexcept {
 KvGeVector3d operator*(const KvGeMatrix3d& m, const KvGeVector3d& v) noexcept {
     KvGeVector3d r;
     return r.setToProduct(m, v);
+}
+
+// ------------------------------------------------------------------ planes
+
+KvGeVector3d::KvGeVector3d(const KvGePlanarEnt& plane, const KvGeVector2d& v) { set(plane, v); }
+
+KvGeVector3d& KvGeVector3d::set(const KvGePlanarEnt& plane, const KvGeVector2d& v) {
+    KvGePoint3d origin;
+    KvGeVector3d u;
+    KvGeVector3d w;
+    plane.get(origin, u, w);
+    return *this = u * v.x + w * v.y;
+}
+
+double KvGeVector3d::angleOnPlane(const KvGePlanarEnt& plane) const {
+    KvGePoint3d origin;
+    KvGeVector3d u;
+    KvGeVector3d v;
+    plane.getCoordSystem(origin, u, v);
+    return KvGeVector2d(dotProduct(u), dotProduct(v)).angle();
+}
+
+KvGeVector2d KvGeVector3d::convert2d(const KvGePlanarEnt& plane) const {
+    KvGePoint3d origin;
+    KvGeVector3d u;
+    KvGeVector3d v;
+    plane.get(origin, u, v);
+    const KvGeVector3d n = u.crossProduct(v);
+    const KvGeVector3d acrossV = n.crossProduct(v);
+    const KvGeVector3d acrossU = n.crossProduct(u);
+    return KvGeVector2d(dotProduct(acrossV) / u.dotProduct(acrossV),
+                        dotProduct(acrossU) / v.dotProduct(acrossU));
 }

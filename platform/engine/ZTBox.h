@@ -3,6 +3,8 @@
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "platform/engine/ZTVectorT.h"
 
+class KvGeRay3d;
+
 namespace Velmora::Zentara::Foundation {
 
 // Axis-aligned box; nothing keeps min below max.
@@ -18,6 +20,11 @@ public:
         min = minPoint;
         max = maxPoint;
     }
+
+    // Whether the ray meets the closed box spanned by the two corners, in
+    // either order: touching a face, an edge or a corner counts, and so does
+    // starting inside. A not-a-number value anywhere meets nothing.
+    bool intersectWith(const KvGeRay3d& ray) const noexcept;
 
     ZTVector3T<double> min;
     ZTVector3T<double> max;

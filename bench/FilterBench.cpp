@@ -1,0 +1,199 @@
+// Point tests of the spatial filters through the managed API, each beside a
+// plain loop over the same points computing the same predicate, so the
+// report reads as ratios. "per_point" is the time for one point.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "api/common/ZTBoxSpatialFilter.h"
+#include "api/common/ZTCylinderSpatialFilter.h"
+#include "api/common/ZTMultiSpatialFilter.h"
+#include "api/common/ZTPlanarSlabSpatialFilter.h"
+#include "api/common/ZTPlaneSpatialFilter.h"
+#include "api/common/ZTPolygonSpatialFilter.h"
+#include "platform/engine/ZTTransform.h"
+
+namespace {
+
+using namespace Velmora::Zentara::Managed;
+using Result = ZTSpatialFilter::FilterResult;
+
+constexpr int kPoints = 1000000;
+
+const std::vector<ZTVector3d>& points() {
+    static const std::vector<ZTVector3d> p = [] {
+        std::mt19937_64 engine(11);
+        std::uniform_real_distribution<double> u(-10.0, 10.0);
+        std::vector<ZTVector3d> v(kPoints);
+        for (ZTVector3d& q : v) q = {u(engine), u(engine), u(engine)};
+        return v;
+    }();
+    return p;
+}
+
+void perPoint(benchmark::State& state) {
+    state.counters["per_point"] = benchmark::Counter(
+        kPoints, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The filter is timed only once it agrees with its baseline on every point.
+template <class F, class Predicate>
+void runFilter(benchmark::State& state, const F& filter, const Predicate& baseline) {
+    const std::vector<ZTVector3d>& p = points();
+    for (const ZTVector3d& q : p) {
+        if ((filter.CheckPoint(q) == Result::Inside) != baseline(q)) {
+            state.SkipWithError("the filter and its baseline disagree");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        int inside = 0;
+        for (const ZTVector3d& q : p) inside += filter.CheckPoint(q) == Result::Inside;
+        benchmark::DoNotOptimize(inside);
+    }
+    perPoint(state);
+}
+
+template <class Predicate>
+void runPlain(benchmark::State& state, const Predicate& inside) {
+    const std::vector<ZTVector3d>& p = points();
+    for (auto _ : state) {
+        int count = 0;
+        for (const ZTVector3d& q : p) count += inside(q) ? 1 : 0;
+        benchmark::DoNotOptimize(count);
+    }
+    perPoint(state);
+}
+
+// ------------------------------------------------------------- the shapes
+
+const ZTVector3d kLo(-3, -2, -1), kHi(4, 3, 5);
+
+bool inBox(const ZTVector3d& q) {
+    // Without branches, as points fall on either side at random.
+    return (q.x >= kLo.x) & (q.x <= kHi.x) & (q.y >= kLo.y) & (q.y <= kHi.y) & (q.z >= kLo.z) &
+           (q.z <= kHi.z);
+}
+
+// The plane 1/3·(x + 2y - 2z) - 1 = 0 and its unit normal.
+constexpr double kA = 1.0 / 3.0, kB = 2.0 / 3.0, kC = -2.0 / 3.0, kD = -1.0;
+
+const ZTVector3d kAxisOrigin(1, -1, 2);
+const double kAxis = 1.0 / std::sqrt(2.0);  // (0, kAxis, kAxis)
+
+bool inCylinder(const ZTVector3d& q) {
+    const double dx = q.x - kAxisOrigin.x, dy = q.y - kAxisOrigin.y, dz = q.z - kAxisOrigin.z;
+    const double along = dy * kAxis + dz * kAxis;
+    const double ry = dy - along * kAxis, rz = dz - along * kAxis;
+    return dx * dx + ry * ry + rz * rz <= 16.0;
+}
+
+const ZTVector2d kPolygon[] = {{-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.1},  {0.1, 0.1},
+                               {0.1, 0.8},   {-0.2, 0.3}, {-0.5, 0.8}, {-0.8, 0.8}};
+constexpr int kPolygonSize = 8;
+
+ZTTransform polygonView() {
+    ZTTransform view;
+    view.LookAt({3, 4, 20}, {0, 0, 0}, {0, 1, 0});
+    return view;
+}
+
+ZTPolygonSpatialFilter makePolygon() {
+    auto list = Runtime::makeRef<Runtime::List<ZTVector2d>>();
+    for (const ZTVector2d& v : kPolygon) list->Add(v);
+    auto projection = Runtime::makeRef<ZTProjection>();
+    projection->SetPerspective(25, 1.25, 5, 40);
+    ZTTransform view = polygonView();
+    return ZTPolygonSpatialFilter(list, view, projection);
+}
+
+// ----------------------------------------------------------- benchmarks
+
+void BM_BoxFilter(benchmark::State& state) {
+    runFilter(state, ZTBoxSpatialFilter(kLo, kHi), inBox);
+}
+void BM_BoxPlain(benchmark::State& state) { runPlain(state, inBox); }
+
+bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + kD >= 0.0; }
+
+void BM_PlaneFilter(benchmark::State& state) {
+    runFilter(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)), abovePlane);
+}
+void BM_PlanePlain(benchmark::State& state) { runPlain(state, abovePlane); }
+
+void BM_CylinderFilter(benchmark::State& state) {
+    runFilter(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0), inCylinder);
+}
+void BM_CylinderPlain(benchmark::State& state) { runPlain(state, inCylinder); }
+
+bool inSlab(const ZTVector3d& q) { return std::fabs(kA * q.x + kB * q.y + kC * q.z + kD) <= 2.5; }
+
+void BM_SlabFilter(benchmark::State& state) {
+    runFilter(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0), inSlab);
+}
+void BM_SlabPlain(benchmark::State& state) { runPlain(state, inSlab); }
+
+// The same view as a matrix, the same perspective written out, the same
+// crossing count.
+class InPolygon {
+public:
+    InPolygon() {
+        polygonView().ToOrVixTransform().toColumnMajor(m);
+        f = 1.0 / std::tan(25.0 * 3.141592653589793 / 180.0);
+    }
+    bool operator()(const ZTVector3d& q) const {
+        const double vx = m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12];
+        const double vy = m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13];
+        const double vz = m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14];
+        const double w = -vz;
+        const double depth = (a * vz + b) / w;
+        if (!(depth >= -1.0 && depth <= 1.0)) return false;
+        const double x = f / 1.25 * vx / w, y = f * vy / w;
+        bool inside = false;
+        for (int i = 0, j = kPolygonSize - 1; i < kPolygonSize; j = i++) {
+            const ZTVector2d& p = kPolygon[i];
+            const ZTVector2d& r = kPolygon[j];
+            if ((p.y > y) != (r.y > y) && x < (r.x - p.x) * (y - p.y) / (r.y - p.y) + p.x) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    }
+
+private:
+    double m[16];
+    double f;
+    double a = (40.0 + 5.0) / (5.0 - 40.0);
+    double b = 2.0 * 40.0 * 5.0 / (5.0 - 40.0);
+};
+
+void BM_PolygonFilter(benchmark::State& state) { runFilter(state, makePolygon(), InPolygon()); }
+void BM_PolygonPlain(benchmark::State& state) { runPlain(state, InPolygon()); }
+
+bool inBoth(const ZTVector3d& q) { return inBox(q) & inCylinder(q); }
+
+void BM_MultipleFilter(benchmark::State& state) {
+    ZTMultiSpatialFilter both;
+    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
+    both.AddFilter(
+        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
+    runFilter(state, both, inBoth);
+}
+void BM_MultiplePlain(benchmark::State& state) { runPlain(state, inBoth); }
+
+BENCHMARK(BM_BoxFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CylinderFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CylinderPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlabFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlabPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultipleFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplePlain)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "kernel/entities/KvGeBoundedPlane.h"
+
+#include "kernel/entities/KvGeImpPlanarEnt.h"
+
+void KvGeBoundedPlane::adopt(KvGeImpPlanarEnt* imp) noexcept {
+    mImp = imp;
+    if (imp) imp->attach(this, KvGeEntityType::kBoundedPlane);
+}
+
+KvGeBoundedPlane::KvGeBoundedPlane() noexcept {
+    adopt(new (KvGeImpPlanarEnt::allocTag(), this) KvGeImpPlanarEnt(true));
+}
+
+KvGeBoundedPlane::KvGeBoundedPlane(const KvGePoint3d& p1, const KvGePoint3d& origin,
+                                   const KvGePoint3d& p2) noexcept {
+    adopt(new (KvGeImpPlanarEnt::allocTag(), this) KvGeImpPlanarEnt(p1, origin, p2, true));
+}
+
+KvGeBoundedPlane::KvGeBoundedPlane(const KvGePoint3d& origin, const KvGeVector3d& uAxis,
+                                   const KvGeVector3d& vAxis) noexcept {
+    adopt(new (KvGeImpPlanarEnt::allocTag(), this) KvGeImpPlanarEnt(origin, uAxis, vAxis, true));
+}
+
+KvGeBoundedPlane& KvGeBoundedPlane::set(const KvGePoint3d& p1, const KvGePoint3d& origin,
+                                        const KvGePoint3d& p2) {
+    if (KvGeImpPlanarEnt* imp = planarImp()) imp->set(p1, origin, p2, true);
+    return *this;
+}
+
+KvGeBoundedPlane& KvGeBoundedPlane::set(const KvGePoint3d& origin, const KvGeVector3d& uAxis,
+                                        const KvGeVector3d& vAxis) {
+    if (KvGeImpPlanarEnt* imp = planarImp()) imp->set(origin, uAxis, vAxis, true);
+    return *this;
+}

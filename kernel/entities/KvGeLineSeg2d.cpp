@@ -1,0 +1,71 @@
+#include "kernel/entities/KvGeLineSeg2d.h"
+
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLine2d.h"
+
+namespace {
+
+constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
+constexpr KvGeVector3d lift(const KvGeVector2d& v) noexcept {
+    return KvGeVector3d(v.x, v.y, 0.0);
+}
+constexpr KvGePoint2d drop(const KvGePoint3d& p) noexcept { return KvGePoint2d(p.x, p.y); }
+
+}  // namespace
+
+KvGeLineSeg2d::KvGeLineSeg2d() noexcept { build(KvGePoint2d(), KvGeVector2d::kXAxis, true, true); }
+
+KvGeLineSeg2d::KvGeLineSeg2d(const KvGePoint2d& start, const KvGePoint2d& end) noexcept {
+    build(start, end - start, true, true);
+}
+
+KvGeLineSeg2d::KvGeLineSeg2d(const KvGePoint2d& point, const KvGeVector2d& vector) noexcept {
+    build(point, vector, true, true);
+}
+
+KvGeLineSeg2d& KvGeLineSeg2d::operator=(const KvGeLineSeg2d& other) noexcept {
+    KvGeLinearEnt2d::operator=(other);
+    return *this;
+}
+
+KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& start, const KvGePoint2d& end) {
+    if (linearImp()) linearImp()->set(lift(start), lift(end), true, true);
+    return *this;
+}
+
+KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& point, const KvGeVector2d& vector) {
+    if (linearImp()) linearImp()->set(lift(point), lift(vector), true, true);
+    return *this;
+}
+
+KvGePoint2d KvGeLineSeg2d::startPoint() const {
+    return linearImp() ? drop(linearImp()->startPoint()) : KvGePoint2d();
+}
+
+KvGePoint2d KvGeLineSeg2d::endPoint() const {
+    return linearImp() ? drop(linearImp()->endPoint()) : KvGePoint2d();
+}
+
+KvGePoint2d KvGeLineSeg2d::midPoint() const {
+    return linearImp() ? drop(linearImp()->midPoint()) : KvGePoint2d();
+}
+
+KvGePoint2d KvGeLineSeg2d::pointAtFraction(double f) const {
+    return linearImp() ? drop(linearImp()->pointAtFraction(f)) : KvGePoint2d();
+}
+
+double KvGeLineSeg2d::length() const {
+    const KvGeImpLinearEnt3d* imp = linearImp();
+    if (!imp) return 0.0;
+    return imp->length(imp->interval().lowerBound(), imp->interval().upperBound(),
+                       kvGeGlobalTol.pointTolerance());
+}
+
+double KvGeLineSeg2d::length(double from, double to, double tol) const {
+    return linearImp() ? linearImp()->length(from, to, tol) : 0.0;
+}
+
+void KvGeLineSeg2d::getBisector(KvGeLine2d& line) const {
+    const KvGeVector2d d = direction();
+    line.set(midPoint(), KvGeVector2d(-d.y, d.x));
+}

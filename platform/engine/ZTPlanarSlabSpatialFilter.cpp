@@ -1,0 +1,60 @@
+#include "platform/engine/ZTPlanarSlabSpatialFilter.h"
+
+#include <cmath>
+
+namespace Velmora::Zentara::Data {
+
+ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter() noexcept
+    : mEquation(ZTPlaneEquation::of(mPlane)) {}
+
+ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(const KvGePlane& plane,
+                                                     double thickness) noexcept
+    : mPlane(plane), mEquation(ZTPlaneEquation::of(plane)), mThickness(thickness) {}
+
+ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(
+    const ZTPlanarSlabSpatialFilter& other) noexcept
+    : ZTSpatialFilter(other),
+      mPlane(other.mPlane),
+      mEquation(other.mEquation),
+      mThickness(other.mThickness),
+      mCollapsed(other.mCollapsed) {}
+
+ZTPlanarSlabSpatialFilter::~ZTPlanarSlabSpatialFilter() = default;
+
+ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkPoint(
+    const Foundation::ZTVector3T<double>& point) const {
+    if (mCollapsed) return FilterResult::Outside;
+    return std::fabs(mEquation.distance(point)) <= mThickness / 2.0 ? FilterResult::Inside
+                                                                    : FilterResult::Outside;
+}
+
+ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkBox(
+    const Foundation::ZTBox& box) const {
+    if (mCollapsed) return FilterResult::Outside;
+    KvGePoint3d lo, hi;
+    ZTFilterGeometry::bounds(box, lo, hi);
+    double low, high;
+    mEquation.range(lo, hi, low, high);
+    const double half = mThickness / 2.0;
+    if (high < -half || low > half || half < 0.0) return FilterResult::Outside;
+    if (low >= -half && high <= half) return FilterResult::Inside;
+    return FilterResult::Intersection;
+}
+
+ZTSpatialFilter& ZTPlanarSlabSpatialFilter::transformBy(const Foundation::ZTTransform& transform) {
+    if (mCollapsed) return *this;
+    Foundation::ZTTransform inverse;
+    if (!ZTFilterGeometry::invert(transform, inverse)) {
+        mCollapsed = true;
+        return *this;
+    }
+    mThickness = mThickness * ZTFilterGeometry::transformPlane(mPlane, transform, inverse);
+    mEquation = ZTPlaneEquation::of(mPlane);
+    return *this;
+}
+
+Foundation::ZTSharedPtr<ZTSpatialFilter> ZTPlanarSlabSpatialFilter::clone() const {
+    return Foundation::ZTSharedPtr<ZTSpatialFilter>(new ZTPlanarSlabSpatialFilter(*this));
+}
+
+}  // namespace Velmora::Zentara::Data

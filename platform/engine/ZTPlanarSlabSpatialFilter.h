@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kernel/entities/KvGePlane.h"
+#include "platform/engine/ZTFilterGeometry.h"
+#include "platform/engine/ZTSpatialFilter.h"
+
+namespace Velmora::Zentara::Data {
+
+// The closed slab of the given thickness centred on the plane: the points at
+// most half the thickness from it. A negative thickness holds nothing. Any
+// invertible affine move keeps a slab a slab; its thickness follows.
+class ZTPlanarSlabSpatialFilter : public ZTSpatialFilter {
+public:
+    // The XY plane itself, thickness 0.
+    ZTPlanarSlabSpatialFilter() noexcept;
+    ZTPlanarSlabSpatialFilter(const KvGePlane& plane, double thickness) noexcept;
+    ZTPlanarSlabSpatialFilter(const ZTPlanarSlabSpatialFilter& other) noexcept;
+    ZTPlanarSlabSpatialFilter& operator=(const ZTPlanarSlabSpatialFilter&) = delete;
+    ~ZTPlanarSlabSpatialFilter() override;
+
+    FilterResult checkBox(const Foundation::ZTBox& box) const override;
+    FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
+    Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
+    FilterType getType() const override { return FilterType::Planarslab; }
+
+    const KvGePlane& getPlane() const noexcept { return mPlane; }
+    double getThickness() const noexcept { return mThickness; }
+
+private:
+    KvGePlane mPlane;
+    ZTPlaneEquation mEquation;
+    double mThickness = 0.0;
+    bool mCollapsed = false;
+};
+
+}  // namespace Velmora::Zentara::Data
