@@ -683,6 +683,7 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
         const std::size_t size = static_cast<std::size_t>(vertex.fixedSize);
         const std::uint32_t perChunk =
             size == 0 ? count : static_cast<std::uint32_t>(Reader::kCapacity / size);
+        if (perChunk == 0) return ZTCode::ztFileCorrupt;  // records larger than any header allows
         for (std::uint32_t first = 0; first < count;) {
             const std::uint32_t n = count - first < perChunk ? count - first : perChunk;
             const std::uint8_t* p = reader.take(std::size_t(n) * size);

@@ -236,9 +236,8 @@ bool ZTScanPointIterator::moveToNextPoint() {
 }
 
 std::uint64_t ZTScanPointIterator::getPointIndex() const {
-    auto* self = const_cast<ZTScanPointIterator*>(this);
-    if (mInBatch) return self->element(mCurrentElement).getIndex();
-    return self->single().getIndex();
+    if (mInBatch) return element(mCurrentElement).getIndex();
+    return single().getIndex();
 }
 
 IZTPointAccessor& ZTScanPointIterator::getPointAccessor() {
@@ -275,7 +274,12 @@ bool ZTScanPointIterator::moveToNextBatch(std::uint32_t largestSize) {
     if (size > kMaxBatchSize) size = kMaxBatchSize;
     leaveBatch();
     single().reset();
-    if (!reserveBatch(size)) return false;
+    if (!reserveBatch(size)) {
+        // Smaller batches from the storage already held rather than an early end.
+        const std::uint32_t held = mWritable ? mWriteBatch.getSize() : mReadBatch.getSize();
+        size = held < mBatch.getCapacity() ? held : mBatch.getCapacity();
+        if (size == 0) return false;
+    }
     const std::uint32_t n = mWritable ? fillBatch(mWriteBatch, size) : fillBatch(mReadBatch, size);
     if (n == 0) return false;
     mInBatch = true;

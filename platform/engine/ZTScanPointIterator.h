@@ -119,6 +119,14 @@ private:
         if (mWritable) return mWriteBatch[k];
         return mReadBatch[k];
     }
+    const ZTPointReadAccessor& single() const noexcept {
+        if (mWritable) return mSingleWrite;
+        return mSingleRead;
+    }
+    const ZTPointReadAccessor& element(std::uint32_t k) const noexcept {
+        if (mWritable) return mWriteBatch[k];
+        return mReadBatch[k];
+    }
     template <class Accessor>
     std::uint32_t fillBatch(Foundation::ZTBuffer<Accessor>& accessors, std::uint32_t size) noexcept;
     bool reserveBatch(std::uint32_t size) noexcept;

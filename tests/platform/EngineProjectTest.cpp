@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ZTBoxSpatialFilter.h"
+#include "platform/engine/ZTCylinderSpatialFilter.h"
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTProject.h"
 #include "support/KvGeTestHooks.h"
@@ -382,6 +384,35 @@ TEST_F(EngineProject, FiltersAndClipsDecideWhatIterationsSee) {
     const auto visible = project->getVisibleBoundingBox();
     EXPECT_GE(visible.min.y, 2.0);
     EXPECT_LE(visible.max.y, 12.0);
+}
+
+TEST_F(EngineProject, TheEnginesOwnFiltersKeepWhatTheirPointTestsKeep) {
+    auto project = load();
+    using R = Data::ZTSpatialFilter::FilterResult;
+    const ZTSharedPtr<Data::ZTSpatialFilter> box(
+        new Data::ZTBoxSpatialFilter(V3(3, 2, -0.5), V3(15, 9, 0.5)));
+    const ZTSharedPtr<Data::ZTSpatialFilter> cylinder(
+        new Data::ZTCylinderSpatialFilter(V3(10, 10, 0), V3(0.3, 0.1, 1), 6.0));
+    const ZTSharedPtr<Data::ZTSpatialFilter>* filters[] = {&box, &cylinder};
+    for (const auto* f : filters) {
+        for (const bool clip : {false, true}) {
+            // Every point with the filter's own answer, then the filtered iteration.
+            std::vector<std::uint64_t> expected;
+            auto all = project->createPointIterator(settings());
+            while (all->moveToNextPoint()) {
+                const R r = (*f)->checkPoint(all->getPointAccessor().getPosition());
+                if (clip ? r == R::Outside : r != R::Outside)
+                    expected.push_back(all->getPointIndex());
+            }
+            const ZTUUID id =
+                clip ? project->addClip(*f, true) : project->addTemporarySpatialFilter(*f);
+            EXPECT_EQ(indices(*project), expected);
+            EXPECT_GT(expected.size(), 0u);
+            EXPECT_LT(expected.size(), project->getNumberOfPoints());
+            EXPECT_EQ(clip ? project->removeClip(id) : project->removeTemporarySpatialFilter(id),
+                      ZTCode::ztOK);
+        }
+    }
 }
 
 TEST_F(EngineProject, ScansAreCopiedIntoTheFolderWithoutOverwriting) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/ZTScan.h"
 #include "platform/engine/ZTScanPointIterator.h"
+#include "support/KvGeTestHooks.h"
 #include "support/ZTEngineScans.h"
 #include "support/ZTEngineScratch.h"
 #include "support/ZTTestFilters.h"
@@ -120,6 +121,25 @@ TEST_F(EngineScanIteration, BatchesAndSinglePointsContinueOneAnother) {
                 a->isDeleted();
                 seen.push_back(it->getPointIndex());
             }
+        }
+    }
+    EXPECT_EQ(seen, goodIndices(kPoints));
+}
+
+TEST_F(EngineScanIteration, BatchesThatCannotGrowStillYieldEveryPoint) {
+    auto it = scan->createPointBatchIterator(settings());
+    ASSERT_TRUE(it->moveToNextBatch(7));
+    std::vector<std::uint64_t> seen;
+    for (Data::IZTPointAccessor* a : it->getBatch()) {
+        a->getPosition();
+        seen.push_back(it->getPointIndex());
+    }
+    kvtest::FailAllocations failing(0);
+    while (it->moveToNextBatch(1000)) {
+        EXPECT_LE(it->getBatch().getSize(), 7u);
+        for (Data::IZTPointAccessor* a : it->getBatch()) {
+            a->getPosition();
+            seen.push_back(it->getPointIndex());
         }
     }
     EXPECT_EQ(seen, goodIndices(kPoints));
