@@ -9,8 +9,8 @@ namespace Velmora::Zentara::Data {
 Foundation::ZTUUID newIdentifier() noexcept {
     static std::mutex mutex;
     static std::mt19937_64 engine = []() noexcept {
-        std::uint64_t seed = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        std::uint64_t seed =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         try {
             std::random_device entropy;
             seed ^= (std::uint64_t(entropy()) << 32) ^ entropy();

@@ -51,11 +51,11 @@ bool typeOf(std::string_view name, Type& type) noexcept {
         Type type;
     };
     static constexpr Entry kTypes[] = {
-        {"char", Type::Int8},     {"int8", Type::Int8},       {"uchar", Type::UInt8},
-        {"uint8", Type::UInt8},   {"short", Type::Int16},     {"int16", Type::Int16},
-        {"ushort", Type::UInt16}, {"uint16", Type::UInt16},   {"int", Type::Int32},
-        {"int32", Type::Int32},   {"uint", Type::UInt32},     {"uint32", Type::UInt32},
-        {"float", Type::Float32}, {"float32", Type::Float32}, {"double", Type::Float64},
+        {"char", Type::Int8},       {"int8", Type::Int8},       {"uchar", Type::UInt8},
+        {"uint8", Type::UInt8},     {"short", Type::Int16},     {"int16", Type::Int16},
+        {"ushort", Type::UInt16},   {"uint16", Type::UInt16},   {"int", Type::Int32},
+        {"int32", Type::Int32},     {"uint", Type::UInt32},     {"uint32", Type::UInt32},
+        {"float", Type::Float32},   {"float32", Type::Float32}, {"double", Type::Float64},
         {"float64", Type::Float64},
     };
     for (const Entry& entry : kTypes) {
@@ -238,8 +238,7 @@ bool parseText(const std::vector<std::string_view>& tokens, Foundation::ZTString
 
 // The lines "obj_info zt_..." that this engine writes; other obj_info lines
 // belong to other tools and are left alone.
-bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header,
-                  ZTScanInfo& info) {
+bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, ZTScanInfo& info) {
     if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") return true;
     const std::string_view key = tokens[1];
     if (key == "zt_name") {
@@ -543,64 +542,129 @@ bool skipElement(Reader& reader, const Element& element) {
     return true;
 }
 
-// Stores one property value of point i; false when the value cannot be taken.
-bool store(ZTScanColumns& c, std::uint32_t i, Role role, Type type, const std::uint8_t* p) {
-    const double v = load(p, type);
-    switch (role) {
-        case Role::Skip:
-        case Role::Count:
-            return true;
-        case Role::X:
-            c.x()[i] = v;
-            return true;
-        case Role::Y:
-            c.y()[i] = v;
-            return true;
-        case Role::Z:
-            c.z()[i] = v;
-            return true;
-        case Role::NX:
-        case Role::NY:
-        case Role::NZ: {
-            // Doubles too large for a float would not convert.
-            const float f = std::isfinite(v) && std::fabs(v) <= FLT_MAX ? float(v) : 0.0f;
-            (role == Role::NX ? c.nx() : role == Role::NY ? c.ny() : c.nz())[i] = f;
-            return true;
-        }
-        case Role::Red:
-        case Role::Green:
-        case Role::Blue:
-        case Role::Alpha: {
-            const auto byte = static_cast<std::uint8_t>(type == Type::UInt8 ? v : v / 256.0);
-            auto& color = c.colors()[i];
-            (role == Role::Red ? color.x : role == Role::Green ? color.y
-                                     : role == Role::Blue ? color.z : color.w) = byte;
-            return true;
-        }
-        case Role::Intensity:
-            if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
-            c.intensities()[i] = float(v);
-            return true;
-        case Role::Classification:
-            if (!(v >= 0.0 && v <= 255.0) || v != std::floor(v)) return false;
-            c.classifications()[i] = static_cast<std::uint8_t>(v);
-            return true;
-        case Role::Region:
-            if (v < std::numeric_limits<std::int32_t>::min() ||
-                v > std::numeric_limits<std::int32_t>::max()) {
-                return false;
-            }
-            c.regions()[i] = static_cast<std::int32_t>(v);
-            return true;
-        case Role::Segment:
-            if (v < 0.0 || v > 65535.0) return false;
-            c.segments()[i] = static_cast<std::uint16_t>(v);
-            return true;
-        case Role::Bad:
-            if (v != 0.0) c.flags()[i] |= ZTScanColumns::kBadPoint;
-            return true;
+template <class F>
+bool withType(Type type, F&& f) {
+    switch (type) {
+        case Type::Int8:
+            return f(std::int8_t());
+        case Type::UInt8:
+            return f(std::uint8_t());
+        case Type::Int16:
+            return f(std::int16_t());
+        case Type::UInt16:
+            return f(std::uint16_t());
+        case Type::Int32:
+            return f(std::int32_t());
+        case Type::UInt32:
+            return f(std::uint32_t());
+        case Type::Float32:
+            return f(float());
+        case Type::Float64:
+            return f(double());
     }
-    return true;
+    return false;
+}
+
+// One property of n records laid `stride` bytes apart, the first at `p`,
+// into points first to first + n - 1: a column at a time, so that each
+// loop has one type and one destination.
+bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* p,
+                    std::size_t stride, std::uint32_t first, std::uint32_t n) {
+    return withType(type, [&](auto sample) {
+        using T = decltype(sample);
+        const auto at = [&](std::uint32_t k) {
+            return double(loadLittle<T>(p + std::size_t(k) * stride));
+        };
+        switch (role) {
+            case Role::Skip:
+            case Role::Count:
+                return true;
+            case Role::X:
+            case Role::Y:
+            case Role::Z: {
+                double* out = (role == Role::X ? c.x() : role == Role::Y ? c.y() : c.z()) + first;
+                for (std::uint32_t k = 0; k < n; ++k) out[k] = at(k);
+                return true;
+            }
+            case Role::NX:
+            case Role::NY:
+            case Role::NZ: {
+                float* out = (role == Role::NX   ? c.nx()
+                              : role == Role::NY ? c.ny()
+                                                 : c.nz()) +
+                             first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    // Doubles too large for a float would not convert.
+                    out[k] = std::isfinite(v) && std::fabs(v) <= FLT_MAX ? float(v) : 0.0f;
+                }
+                return true;
+            }
+            case Role::Red:
+            case Role::Green:
+            case Role::Blue:
+            case Role::Alpha: {
+                using Color = Foundation::ZTVector4T<std::uint8_t>;
+                std::uint8_t Color::*channel = role == Role::Red     ? &Color::x
+                                               : role == Role::Green ? &Color::y
+                                               : role == Role::Blue  ? &Color::z
+                                                                     : &Color::w;
+                Color* out = c.colors() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    out[k].*channel = static_cast<std::uint8_t>(sizeof(T) == 1 ? v : v / 256.0);
+                }
+                return true;
+            }
+            case Role::Intensity: {
+                float* out = c.intensities() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
+                    out[k] = float(v);
+                }
+                return true;
+            }
+            case Role::Classification: {
+                std::uint8_t* out = c.classifications() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    if (!(v >= 0.0 && v <= 255.0) || v != std::floor(v)) return false;
+                    out[k] = static_cast<std::uint8_t>(v);
+                }
+                return true;
+            }
+            case Role::Region: {
+                std::int32_t* out = c.regions() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    if (v < std::numeric_limits<std::int32_t>::min() ||
+                        v > std::numeric_limits<std::int32_t>::max()) {
+                        return false;
+                    }
+                    out[k] = static_cast<std::int32_t>(v);
+                }
+                return true;
+            }
+            case Role::Segment: {
+                std::uint16_t* out = c.segments() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const double v = at(k);
+                    if (v < 0.0 || v > 65535.0) return false;
+                    out[k] = static_cast<std::uint16_t>(v);
+                }
+                return true;
+            }
+            case Role::Bad: {
+                std::uint8_t* out = c.flags() + first;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    if (at(k) != 0.0) out[k] |= ZTScanColumns::kBadPoint;
+                }
+                return true;
+            }
+        }
+        return true;
+    });
 }
 
 void finishPoint(ZTScanColumns& c, std::uint32_t i) noexcept {
@@ -619,19 +683,19 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
         const std::size_t size = static_cast<std::size_t>(vertex.fixedSize);
         const std::uint32_t perChunk =
             size == 0 ? count : static_cast<std::uint32_t>(Reader::kCapacity / size);
+        if (perChunk == 0) return ZTCode::ztFileCorrupt;  // records larger than any header allows
         for (std::uint32_t first = 0; first < count;) {
             const std::uint32_t n = count - first < perChunk ? count - first : perChunk;
             const std::uint8_t* p = reader.take(std::size_t(n) * size);
             if (!p) return ZTCode::ztFileCorrupt;
-            for (std::uint32_t i = first; i < first + n; ++i) {
-                for (const Property& property : vertex.properties) {
-                    if (!store(c, i, property.role, property.type, p)) {
-                        return ZTCode::ztFileCorrupt;
-                    }
-                    p += sizeOf(property.type);
+            std::size_t offset = 0;
+            for (const Property& property : vertex.properties) {
+                if (!decodeProperty(c, property.role, property.type, p + offset, size, first, n)) {
+                    return ZTCode::ztFileCorrupt;
                 }
-                finishPoint(c, i);
+                offset += sizeOf(property.type);
             }
+            for (std::uint32_t i = first; i < first + n; ++i) finishPoint(c, i);
             first += n;
         }
         return ZTCode::ztOK;
@@ -649,7 +713,9 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
                 continue;
             }
             const std::uint8_t* p = reader.take(sizeOf(property.type));
-            if (!p || !store(c, i, property.role, property.type, p)) return ZTCode::ztFileCorrupt;
+            if (!p || !decodeProperty(c, property.role, property.type, p, 0, i, 1)) {
+                return ZTCode::ztFileCorrupt;
+            }
         }
         finishPoint(c, i);
     }
@@ -688,9 +754,9 @@ ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColum
     File file(path);
     if (!file.get()) return ZTCode::ztFileOpenFailed;
 
-    std::string start(static_cast<std::size_t>(
-                          fileSize < ZTPlyFile::kMaxHeaderBytes ? fileSize
-                                                                : ZTPlyFile::kMaxHeaderBytes),
+    std::string start(static_cast<std::size_t>(fileSize < ZTPlyFile::kMaxHeaderBytes
+                                                   ? fileSize
+                                                   : ZTPlyFile::kMaxHeaderBytes),
                       '\0');
     if (std::fread(start.data(), 1, start.size(), file.get()) != start.size()) {
         return ZTCode::ztFileOpenFailed;
@@ -739,8 +805,8 @@ ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColum
 // ---------------------------------------------------------------------------
 // Writing.
 
-void line(std::string& header, std::string_view a, std::string_view b = {},
-          std::string_view c = {}, std::string_view d = {}) {
+void line(std::string& header, std::string_view a, std::string_view b = {}, std::string_view c = {},
+          std::string_view d = {}) {
     header += a;
     for (const std::string_view part : {b, c, d}) {
         if (part.empty()) continue;
@@ -755,8 +821,8 @@ std::string angles(const Foundation::ZTSphericalModel::AngularParameters& a) {
            ZTEngineText::formatDouble(a.step);
 }
 
-ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info,
-                 const ZTScanColumns& c, const std::uint8_t* drop) {
+ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
+                 const std::uint8_t* drop) {
     if (path.empty()) return ZTCode::ztInvalidFilePath;
     const std::uint32_t size = c.size();
     std::uint64_t kept = 0;
@@ -776,10 +842,8 @@ ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info,
     if (info.hasId) line(header, "obj_info zt_id", info.id.getString());
     line(header, "obj_info zt_group_id", std::to_string(info.groupId));
     line(header, "obj_info zt_group", ZTEngineText::escape(ZTEngineText::toUtf8(info.groupName)));
-    line(header, "obj_info zt_provider",
-         ZTEngineText::escape(ZTEngineText::toUtf8(info.provider)));
-    line(header, "obj_info zt_type",
-         info.type == ZTScanType::Mobile ? "mobile" : "stationary");
+    line(header, "obj_info zt_provider", ZTEngineText::escape(ZTEngineText::toUtf8(info.provider)));
+    line(header, "obj_info zt_type", info.type == ZTScanType::Mobile ? "mobile" : "stationary");
     if (info.structured) {
         line(header, "obj_info zt_grid", std::to_string(info.gridWidth),
              std::to_string(info.gridHeight));

@@ -193,9 +193,7 @@ bool ZTPointBuffer::setClassifications(const Buffer<unsigned char>& values) {
 bool ZTPointBuffer::setClassificationsAt(unsigned int first, const Buffer<unsigned char>& values) {
     return setFrom(mClassifications, hasClassification(), first, values, getSize());
 }
-const Buffer<unsigned char>* ZTPointBuffer::getClassifications() const {
-    return &mClassifications;
-}
+const Buffer<unsigned char>* ZTPointBuffer::getClassifications() const { return &mClassifications; }
 bool ZTPointBuffer::setClassificationAt(unsigned int index, unsigned char value) {
     return setOne(mClassifications, hasClassification(), index, value, getSize());
 }
@@ -288,7 +286,8 @@ bool ZTPointBuffer::setColumnIndexAt(unsigned long long index, unsigned int colu
 bool ZTPointBuffer::setRowIndexAt(unsigned long long index, unsigned int row) noexcept {
     return setOne(mRowIndices, carries(ZTAttributeType::RowIndex), index, row, getSize());
 }
-bool ZTPointBuffer::getColumnIndexAt(unsigned long long index, unsigned int& column) const noexcept {
+bool ZTPointBuffer::getColumnIndexAt(unsigned long long index,
+                                     unsigned int& column) const noexcept {
     return getOne(mColumnIndices, carries(ZTAttributeType::ColumnIndex), index, column, getSize());
 }
 bool ZTPointBuffer::getRowIndexAt(unsigned long long index, unsigned int& row) const noexcept {
@@ -337,7 +336,8 @@ bool ZTPointBuffer::setSegmentIds(const unsigned short* values, unsigned long lo
 bool ZTPointBuffer::setTimeStamps(const double* values, unsigned long long count) noexcept {
     return setArray(mTimeStamps, hasTimeStamp(), values, count, getSize());
 }
-bool ZTPointBuffer::setColumnIndices(const unsigned int* values, unsigned long long count) noexcept {
+bool ZTPointBuffer::setColumnIndices(const unsigned int* values,
+                                     unsigned long long count) noexcept {
     return setArray(mColumnIndices, carries(ZTAttributeType::ColumnIndex), values, count,
                     getSize());
 }

@@ -110,15 +110,6 @@ bool ZTPointSelector::prepare(Cursor& cursor) const noexcept {
     return cursor.undecided.resize(mFilters.getSize(), 0u);
 }
 
-bool ZTPointSelector::keepsPoint(const View& v, std::uint32_t i) const noexcept {
-    if (v.flags[i] & ZTScanColumns::kBadPoint) return false;
-    if (mVisibleOnly && v.data->edits().isDeleted(i)) return false;
-    if (mThin && std::floor(double(i + 1) * mDensity) == std::floor(double(i) * mDensity)) {
-        return false;
-    }
-    return true;
-}
-
 bool ZTPointSelector::passes(const Cursor& cursor, const ZTVector3T<double>& p) const noexcept {
     for (std::uint32_t k = 0; k < cursor.undecidedCount; ++k) {
         const ZTFilterUse& use = mFilters[cursor.undecided[k]];
@@ -158,36 +149,6 @@ void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
     cursor.test = mode == BlockMode::Test;
 }
 
-bool ZTPointSelector::next(Cursor& c, Hit& hit) const noexcept {
-    const std::uint32_t views = mViews.getSize();
-    while (c.view < views) {
-        const View& v = mViews[c.view];
-        if (c.local >= c.blockEnd) {
-            if (c.local >= v.count || !isCurrent(c.view)) {
-                ++c.view;
-                c.local = 0;
-                c.blockEnd = 0;
-                continue;
-            }
-            classifyBlock(v, c.local >> ZTScanColumns::kBlockShift, c);
-            continue;
-        }
-        const std::uint32_t end = c.blockEnd;
-        for (std::uint32_t i = c.local; i < end; ++i) {
-            if (!keepsPoint(v, i)) continue;
-            const ZTVector3T<double> p = v.place(i);
-            if (c.test && !passes(c, p)) continue;
-            c.local = i + 1;
-            hit.view = c.view;
-            hit.local = i;
-            hit.position = p;
-            return true;
-        }
-        c.local = end;
-    }
-    return false;
-}
-
 bool ZTPointSelector::select(std::uint64_t index, Hit& hit) const noexcept {
     const std::uint64_t slot = index >> kSlotShift;
     if (slot >= mViewOfSlot.getSize()) return false;
@@ -219,9 +180,9 @@ void ZTPointSelector::seekAfter(Cursor& cursor, const Hit& hit) const noexcept {
 std::uint64_t ZTPointSelector::count() const noexcept {
     Cursor cursor;
     if (!prepare(cursor)) return 0;
-    Hit hit;
     std::uint64_t n = 0;
-    while (next(cursor, hit)) ++n;
+    const auto none = [](std::uint32_t, std::uint32_t, const ZTVector3T<double>&) {};
+    while (const std::uint32_t got = take(cursor, ~std::uint32_t(0), none)) n += got;
     return n;
 }
 
@@ -230,11 +191,16 @@ ZTBox ZTPointSelector::boundingBox() const noexcept {
     ZTVector3T<double> high(-DBL_MAX, -DBL_MAX, -DBL_MAX);
     Cursor cursor;
     if (!prepare(cursor)) return ZTBox(low, high);
-    Hit hit;
-    while (next(cursor, hit)) {
-        const ZTVector3T<double>& p = hit.position;
-        low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-        high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+    // Positions of good points are finite: plain comparisons will do.
+    const auto grow = [&](std::uint32_t, std::uint32_t, const ZTVector3T<double>& p) {
+        if (p.x < low.x) low.x = p.x;
+        if (p.y < low.y) low.y = p.y;
+        if (p.z < low.z) low.z = p.z;
+        if (p.x > high.x) high.x = p.x;
+        if (p.y > high.y) high.y = p.y;
+        if (p.z > high.z) high.z = p.z;
+    };
+    while (take(cursor, ~std::uint32_t(0), grow) != 0) {
     }
     return ZTBox(low, high);
 }

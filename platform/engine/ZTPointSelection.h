@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "kernel/foundation/KvGeHeapObject.h"
@@ -85,7 +86,56 @@ public:
     bool prepare(Cursor& cursor) const noexcept;
 
     // The next point after the cursor; false at the end.
-    bool next(Cursor& cursor, Hit& hit) const noexcept;
+    bool next(Cursor& cursor, Hit& hit) const noexcept {
+        return take(cursor, 1,
+                    [&](std::uint32_t view, std::uint32_t local,
+                        const Foundation::ZTVector3T<double>& p) {
+                        hit.view = view;
+                        hit.local = local;
+                        hit.position = p;
+                    }) == 1;
+    }
+
+    // Up to `most` points after the cursor, each handed to
+    // f(view, local index, position); answers how many.
+    template <class F>
+    std::uint32_t take(Cursor& c, std::uint32_t most, F&& f) const noexcept {
+        std::uint32_t n = 0;
+        const std::uint32_t views = mViews.getSize();
+        while (n < most && c.view < views) {
+            const View& v = mViews[c.view];
+            if (c.local >= c.blockEnd) {
+                if (c.local >= v.count || !isCurrent(c.view)) {
+                    ++c.view;
+                    c.local = 0;
+                    c.blockEnd = 0;
+                } else {
+                    classifyBlock(v, c.local >> ZTScanColumns::kBlockShift, c);
+                }
+                continue;
+            }
+            const std::uint32_t end = c.blockEnd;
+            std::uint32_t i = c.local;
+            if (!c.test && !mVisibleOnly && !mThin) {
+                // Most blocks: only the bad-point flag to look at.
+                for (; i < end && n < most; ++i) {
+                    if (v.flags[i] & ZTScanColumns::kBadPoint) continue;
+                    f(c.view, i, v.place(i));
+                    ++n;
+                }
+            } else {
+                for (; i < end && n < most; ++i) {
+                    if (!keepsPoint(v, i)) continue;
+                    const Foundation::ZTVector3T<double> p = v.place(i);
+                    if (c.test && !passes(c, p)) continue;
+                    f(c.view, i, p);
+                    ++n;
+                }
+            }
+            c.local = i;
+        }
+        return n;
+    }
     // The point of an index, when this iteration yields it.
     bool select(std::uint64_t index, Hit& hit) const noexcept;
     // Places the cursor just after a point.
@@ -105,7 +155,15 @@ public:
     Foundation::ZTBox boundingBox() const noexcept;
 
 private:
-    bool keepsPoint(const View& v, std::uint32_t i) const noexcept;
+    bool keepsPoint(const View& v, std::uint32_t i) const noexcept {
+        if (v.flags[i] & ZTScanColumns::kBadPoint) return false;
+        if (mVisibleOnly && v.data->edits().isDeleted(i)) return false;
+        // Point i is kept when i·d and (i+1)·d fall on either side of a whole number.
+        if (mThin && std::floor(double(i + 1) * mDensity) == std::floor(double(i) * mDensity)) {
+            return false;
+        }
+        return true;
+    }
     bool passes(const Cursor& cursor, const Foundation::ZTVector3T<double>& p) const noexcept;
     void classifyBlock(const View& v, std::uint32_t block, Cursor& cursor) const noexcept;
 

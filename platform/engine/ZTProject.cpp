@@ -409,8 +409,7 @@ ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings
     const ZTBuffer<ZTIterationSource> from = sources();
     const ZTBuffer<ZTFilterUse> filters = filterUses();
     // A failed copy would silently lose scans or filters.
-    if (from.getSize() != mMembers.size() ||
-        filters.getSize() != mFilters.size() + mClips.size()) {
+    if (from.getSize() != mMembers.size() || filters.getSize() != mFilters.size() + mClips.size()) {
         return nullptr;
     }
     return ZTScanPointIterator::create(from, settings, filters,
@@ -541,8 +540,8 @@ ZTCode ZTProject::copyScansToProjectFolder() noexcept {
             const std::size_t slash = m.path.rfind('/');
             if (slash == std::string::npos) continue;
             Copy copy{&m, m.path.substr(slash + 1), {}};
-            copy.target = mFolder / std::filesystem::path(
-                                        std::u8string(copy.name.begin(), copy.name.end()));
+            copy.target =
+                mFolder / std::filesystem::path(std::u8string(copy.name.begin(), copy.name.end()));
             for (const Member& other : mMembers) {
                 if (other.path == copy.name) return ZTCode::ztFileAlreadyExist;
             }

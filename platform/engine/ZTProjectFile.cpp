@@ -125,7 +125,8 @@ ZTCode parseLines(std::string_view text, ZTProjectRecord& record) {
                 !parseTransform(tokens, 3, entry.fullTransform)) {
                 return ZTCode::ztFileCorrupt;
             }
-            if (!ZTScanData::isUsableTransform(entry.fullTransform)) return ZTCode::ztInvalidProject;
+            if (!ZTScanData::isUsableTransform(entry.fullTransform))
+                return ZTCode::ztInvalidProject;
             for (const ZTProjectScanEntry& other : record.scans) {
                 if (other.id == entry.id) return ZTCode::ztInvalidProject;
                 if (other.path == entry.path) return ZTCode::ztDuplicateFiles;
@@ -184,7 +185,8 @@ std::string ZTProjectFile::format(const ZTProjectRecord& record) {
     out += "unit " + std::to_string(static_cast<std::int32_t>(record.unit)) + "\n";
     out += "coordinate_system " +
            ZTEngineText::escape(ZTEngineText::toUtf8(record.coordinateSystem)) + "\n";
-    if (record.hasUcsTransform) out += "ucs_transform" + formatTransform(record.ucsTransform) + "\n";
+    if (record.hasUcsTransform)
+        out += "ucs_transform" + formatTransform(record.ucsTransform) + "\n";
     if (record.hasSurveyTransform) {
         out += "survey_transform" + formatTransform(record.surveyTransform) + "\n";
     }

@@ -99,9 +99,7 @@ bool ZTScan::hasIntensities() const noexcept { return mData->columns().has(kColu
 bool ZTScan::hasSegmentInfo() const noexcept { return mData->columns().has(kColumnSegments); }
 bool ZTScan::hasTimeStamp() const noexcept { return false; }
 std::uint64_t ZTScan::getStructuredScanWidth() const noexcept { return mData->info().gridWidth; }
-std::uint64_t ZTScan::getStructuredScanHeight() const noexcept {
-    return mData->info().gridHeight;
-}
+std::uint64_t ZTScan::getStructuredScanHeight() const noexcept { return mData->info().gridHeight; }
 double ZTScan::getStructuredScanAzimuthStart() const noexcept {
     return mData->info().azimuth.start;
 }

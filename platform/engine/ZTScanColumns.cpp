@@ -27,6 +27,16 @@ void move(ZTBuffer<T>& column, std::uint32_t from, std::uint32_t to) noexcept {
     if (!column.isEmpty()) column[to] = column[from];
 }
 
+// Good points are finite, so plain comparisons do.
+void grow(double* box, double x, double y, double z) noexcept {
+    if (x < box[0]) box[0] = x;
+    if (y < box[1]) box[1] = y;
+    if (z < box[2]) box[2] = z;
+    if (x > box[3]) box[3] = x;
+    if (y > box[4]) box[4] = y;
+    if (z > box[5]) box[5] = z;
+}
+
 template <class T>
 void shorten(ZTBuffer<T>& column, std::uint32_t n) noexcept {
     if (!column.isEmpty()) column.resize(n);
@@ -53,8 +63,8 @@ void ZTScanColumns::forEachColumn(F&& f) noexcept {
 bool ZTScanColumns::allocate(std::uint32_t count, std::uint32_t columns) noexcept {
     clear();
     mSize = count;
-    if (!zeroed(mX, count) || !zeroed(mY, count) || !zeroed(mZ, count) ||
-        !zeroed(mFlags, count) || !addColumns(columns & kAllColumns) || !updateBlockBoxes()) {
+    if (!zeroed(mX, count) || !zeroed(mY, count) || !zeroed(mZ, count) || !zeroed(mFlags, count) ||
+        !addColumns(columns & kAllColumns) || !updateBlockBoxes()) {
         clear();
         return false;
     }
@@ -121,16 +131,11 @@ bool ZTScanColumns::updateBlockBoxes() noexcept {
         box[0] = box[1] = box[2] = kInfinity;
         box[3] = box[4] = box[5] = -kInfinity;
         const std::uint32_t first = b << kBlockShift;
-        const std::uint32_t last =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(mSize, std::uint64_t(first) + kBlockSize));
+        const std::uint32_t last = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(mSize, std::uint64_t(first) + kBlockSize));
         for (std::uint32_t i = first; i < last; ++i) {
             if (mFlags[i] & kBadPoint) continue;
-            box[0] = std::fmin(box[0], mX[i]);
-            box[1] = std::fmin(box[1], mY[i]);
-            box[2] = std::fmin(box[2], mZ[i]);
-            box[3] = std::fmax(box[3], mX[i]);
-            box[4] = std::fmax(box[4], mY[i]);
-            box[5] = std::fmax(box[5], mZ[i]);
+            grow(box, mX[i], mY[i], mZ[i]);
         }
     }
     return true;
@@ -139,12 +144,7 @@ bool ZTScanColumns::updateBlockBoxes() noexcept {
 void ZTScanColumns::includeInBlockBox(std::uint32_t i) noexcept {
     if (i >= mSize || (i >> kBlockShift) >= mBlockCount) return;
     double* box = mBlockBoxes.getData() + 6 * std::size_t(i >> kBlockShift);
-    box[0] = std::fmin(box[0], mX[i]);
-    box[1] = std::fmin(box[1], mY[i]);
-    box[2] = std::fmin(box[2], mZ[i]);
-    box[3] = std::fmax(box[3], mX[i]);
-    box[4] = std::fmax(box[4], mY[i]);
-    box[5] = std::fmax(box[5], mZ[i]);
+    grow(box, mX[i], mY[i], mZ[i]);
 }
 
 void ZTScanColumns::compact(const std::uint8_t* drop) noexcept {

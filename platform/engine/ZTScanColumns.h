@@ -26,7 +26,7 @@ enum ZTScanColumn : std::uint32_t {
 // that iterations can accept or reject a block with one box test.
 class ZTScanColumns : public KvGeHeapObject<ZTScanColumns> {
 public:
-    static constexpr std::uint32_t kBlockShift = 10;
+    static constexpr std::uint32_t kBlockShift = 8;
     static constexpr std::uint32_t kBlockSize = 1u << kBlockShift;
     // Flag of a point without a measurement; iterations never yield it.
     static constexpr std::uint8_t kBadPoint = 1;

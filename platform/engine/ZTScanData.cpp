@@ -152,8 +152,12 @@ ZTBox ZTScanData::getBoundingBox() const noexcept {
         if (mColumns.isBad(i)) continue;
         const ZTVector3T<double> p =
             mFullTransform * ZTVector3T<double>(mColumns.x()[i], mColumns.y()[i], mColumns.z()[i]);
-        low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-        high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+        if (p.x < low.x) low.x = p.x;
+        if (p.y < low.y) low.y = p.y;
+        if (p.z < low.z) low.z = p.z;
+        if (p.x > high.x) high.x = p.x;
+        if (p.y > high.y) high.y = p.y;
+        if (p.z > high.z) high.z = p.z;
     }
     mBox = ZTBox(low, high);
     mBoxValid = true;

@@ -29,17 +29,6 @@ ZTVector3T<double> unit(const ZTVector3T<double>& v) noexcept {
 // ---------------------------------------------------------------------------
 // Read accessor.
 
-void ZTPointReadAccessor::place(ZTScanPointIterator* owner, std::uint32_t element,
-                                const ZTPointSelector::View* view,
-                                const ZTPointSelector::Hit& hit, bool readOnly) noexcept {
-    mOwner = owner;
-    mElement = element;
-    mView = view;
-    mLocal = hit.local;
-    mPosition = hit.position;
-    mReadOnly = readOnly;
-}
-
 void ZTPointReadAccessor::reset() noexcept {
     mView = nullptr;
     mLocal = 0;
@@ -225,16 +214,6 @@ ZTScanPointIterator* ZTScanPointIterator::create(const ZTBuffer<ZTIterationSourc
 
 ZTScanPointIterator::~ZTScanPointIterator() = default;
 
-ZTPointReadAccessor& ZTScanPointIterator::single() noexcept {
-    if (mWritable) return mSingleWrite;
-    return mSingleRead;
-}
-
-ZTPointReadAccessor& ZTScanPointIterator::element(std::uint32_t k) noexcept {
-    if (mWritable) return mWriteBatch[k];
-    return mReadBatch[k];
-}
-
 bool ZTScanPointIterator::reserveBatch(std::uint32_t size) noexcept {
     if (mWritable ? !mWriteBatch.resize(size) : !mReadBatch.resize(size)) return false;
     return mBatch.reserve(size);
@@ -252,14 +231,13 @@ bool ZTScanPointIterator::moveToNextPoint() {
         single().reset();
         return false;
     }
-    single().place(this, kSingle, &mSelector.view(hit.view), hit, !mWritable);
+    single().place(this, kSingle, &mSelector.view(hit.view), hit.local, hit.position, !mWritable);
     return true;
 }
 
 std::uint64_t ZTScanPointIterator::getPointIndex() const {
-    auto* self = const_cast<ZTScanPointIterator*>(this);
-    if (mInBatch) return self->element(mCurrentElement).getIndex();
-    return self->single().getIndex();
+    if (mInBatch) return element(mCurrentElement).getIndex();
+    return single().getIndex();
 }
 
 IZTPointAccessor& ZTScanPointIterator::getPointAccessor() {
@@ -271,9 +249,24 @@ bool ZTScanPointIterator::moveToPoint(std::uint64_t index) {
     ZTPointSelector::Hit hit;
     if (!mSelector.select(index, hit)) return false;
     leaveBatch();
-    single().place(this, kSingle, &mSelector.view(hit.view), hit, !mWritable);
+    single().place(this, kSingle, &mSelector.view(hit.view), hit.local, hit.position, !mWritable);
     mSelector.seekAfter(mCursor, hit);
     return true;
+}
+
+template <class Accessor>
+std::uint32_t ZTScanPointIterator::fillBatch(ZTBuffer<Accessor>& accessors,
+                                             std::uint32_t size) noexcept {
+    Accessor* slots = accessors.getData();
+    const bool readOnly = !mWritable;
+    const std::uint32_t n = mSelector.take(
+        mCursor, size, [&](std::uint32_t view, std::uint32_t local, const ZTVector3T<double>& p) {
+            const std::uint32_t k = mBatch.getSize();
+            slots[k].place(this, k, &mSelector.view(view), local, p, readOnly);
+            // Within the storage reserved for the batch: cannot fail.
+            mBatch.append(&slots[k]);
+        });
+    return n;
 }
 
 bool ZTScanPointIterator::moveToNextBatch(std::uint32_t largestSize) {
@@ -281,14 +274,13 @@ bool ZTScanPointIterator::moveToNextBatch(std::uint32_t largestSize) {
     if (size > kMaxBatchSize) size = kMaxBatchSize;
     leaveBatch();
     single().reset();
-    if (!reserveBatch(size)) return false;
-    ZTPointSelector::Hit hit;
-    std::uint32_t n = 0;
-    while (n < size && mSelector.next(mCursor, hit)) {
-        element(n).place(this, n, &mSelector.view(hit.view), hit, !mWritable);
-        mBatch.append(&element(n));  // within the reserved storage: cannot fail
-        ++n;
+    if (!reserveBatch(size)) {
+        // Smaller batches from the storage already held rather than an early end.
+        const std::uint32_t held = mWritable ? mWriteBatch.getSize() : mReadBatch.getSize();
+        size = held < mBatch.getCapacity() ? held : mBatch.getCapacity();
+        if (size == 0) return false;
     }
+    const std::uint32_t n = mWritable ? fillBatch(mWriteBatch, size) : fillBatch(mReadBatch, size);
     if (n == 0) return false;
     mInBatch = true;
     mCurrentElement = 0;

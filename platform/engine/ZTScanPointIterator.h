@@ -23,9 +23,16 @@ public:
     ZTPointReadAccessor& operator=(const ZTPointReadAccessor&) noexcept = default;
     ~ZTPointReadAccessor() = default;
 
-    void place(ZTScanPointIterator* owner, std::uint32_t element,
-               const ZTPointSelector::View* view, const ZTPointSelector::Hit& hit,
-               bool readOnly) noexcept;
+    void place(ZTScanPointIterator* owner, std::uint32_t element, const ZTPointSelector::View* view,
+               std::uint32_t local, const Foundation::ZTVector3T<double>& position,
+               bool readOnly) noexcept {
+        mOwner = owner;
+        mElement = element;
+        mView = view;
+        mLocal = local;
+        mPosition = position;
+        mReadOnly = readOnly;
+    }
     void reset() noexcept;
     bool isPlaced() const noexcept { return mView != nullptr; }
     std::uint64_t getIndex() const noexcept;
@@ -104,8 +111,24 @@ public:
 
 private:
     ZTScanPointIterator() noexcept = default;
-    ZTPointReadAccessor& single() noexcept;
-    ZTPointReadAccessor& element(std::uint32_t k) noexcept;
+    ZTPointReadAccessor& single() noexcept {
+        if (mWritable) return mSingleWrite;
+        return mSingleRead;
+    }
+    ZTPointReadAccessor& element(std::uint32_t k) noexcept {
+        if (mWritable) return mWriteBatch[k];
+        return mReadBatch[k];
+    }
+    const ZTPointReadAccessor& single() const noexcept {
+        if (mWritable) return mSingleWrite;
+        return mSingleRead;
+    }
+    const ZTPointReadAccessor& element(std::uint32_t k) const noexcept {
+        if (mWritable) return mWriteBatch[k];
+        return mReadBatch[k];
+    }
+    template <class Accessor>
+    std::uint32_t fillBatch(Foundation::ZTBuffer<Accessor>& accessors, std::uint32_t size) noexcept;
     bool reserveBatch(std::uint32_t size) noexcept;
     void leaveBatch() noexcept;
 

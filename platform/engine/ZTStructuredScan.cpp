@@ -22,7 +22,8 @@ ZTSharedPtr<ZTStructuredScan> hold(ZTStructuredScan* scan) noexcept {
 
 }  // namespace
 
-ZTSharedPtr<ZTStructuredScan> ZTStructuredScan::fromFile(const Foundation::ZTString& path) noexcept {
+ZTSharedPtr<ZTStructuredScan> ZTStructuredScan::fromFile(
+    const Foundation::ZTString& path) noexcept {
     try {
         const std::filesystem::path file(std::u16string(path.getWString()));
         if (file.empty()) return {};
@@ -152,9 +153,11 @@ bool ZTStructuredScan::setRangeOf(std::uint32_t point, float value) noexcept {
                                c.z()[point] * c.z()[point]);
     if (!(r > 0.0) || !std::isfinite(r)) return false;
     const double scale = double(value) / r;
-    c.x()[point] *= scale;
-    c.y()[point] *= scale;
-    c.z()[point] *= scale;
+    const double x = c.x()[point] * scale, y = c.y()[point] * scale, z = c.z()[point] * scale;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+    c.x()[point] = x;
+    c.y()[point] = y;
+    c.z()[point] = z;
     mData->positionChanged(point);
     return true;
 }
@@ -201,16 +204,14 @@ bool ZTStructuredScan::setIntensityOf(std::uint32_t point, std::uint8_t value) n
     return true;
 }
 
-bool ZTStructuredScan::normalOf(std::uint32_t point,
-                                ZTVector3T<float>& normal) const noexcept {
+bool ZTStructuredScan::normalOf(std::uint32_t point, ZTVector3T<float>& normal) const noexcept {
     const ZTScanColumns& c = mData->columns();
     if (!c.has(kColumnNormals)) return false;
     normal = {c.nx()[point], c.ny()[point], c.nz()[point]};
     return true;
 }
 
-bool ZTStructuredScan::setNormalOf(std::uint32_t point,
-                                   const ZTVector3T<float>& normal) noexcept {
+bool ZTStructuredScan::setNormalOf(std::uint32_t point, const ZTVector3T<float>& normal) noexcept {
     if (!changeable() || !std::isfinite(normal.x) || !std::isfinite(normal.y) ||
         !std::isfinite(normal.z)) {
         return false;
@@ -288,7 +289,8 @@ bool ZTStructuredScan::setBadPoint(const ZTVector3T<double>& position) noexcept 
     return true;
 }
 
-bool ZTStructuredScan::getColor(const ZTPixelIndex& pixel, std::uint8_t (&color)[3]) const noexcept {
+bool ZTStructuredScan::getColor(const ZTPixelIndex& pixel,
+                                std::uint8_t (&color)[3]) const noexcept {
     std::uint32_t point;
     return goodPoint(pixel, point) && colorOf(point, color);
 }
@@ -389,8 +391,7 @@ bool ZTStructuredScan::process() noexcept {
         return ZTVector3T<double>(c.x()[i], c.y()[i], c.z()[i]);
     };
     // Differences across the pixel where both sides measure, else to the one that does.
-    const auto span = [&](std::uint32_t x, std::uint32_t y, bool alongRow,
-                          ZTVector3T<double>& d) {
+    const auto span = [&](std::uint32_t x, std::uint32_t y, bool alongRow, ZTVector3T<double>& d) {
         const std::uint32_t x0 = alongRow && x > 0 ? x - 1 : x;
         const std::uint32_t x1 = alongRow ? x + 1 : x;
         const std::uint32_t y0 = !alongRow && y > 0 ? y - 1 : y;

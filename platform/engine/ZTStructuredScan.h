@@ -61,7 +61,8 @@ public:
     std::uint64_t getSegmentCount() const noexcept;
     Foundation::ZTSharedPtr<Foundation::ZTSphericalModel> getSphericalModel() const noexcept;
 
-    bool getPosition(const ZTPixelIndex& pixel, Foundation::ZTVector3T<double>& position) const noexcept;
+    bool getPosition(const ZTPixelIndex& pixel,
+                     Foundation::ZTVector3T<double>& position) const noexcept;
     // The distance from the scanner.
     bool getRange(const ZTPixelIndex& pixel, float& range) const noexcept;
     bool getRange(const Foundation::ZTVector3T<double>& position, float& range) const noexcept;

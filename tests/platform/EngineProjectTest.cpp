@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ZTBoxSpatialFilter.h"
+#include "platform/engine/ZTCylinderSpatialFilter.h"
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTProject.h"
 #include "support/KvGeTestHooks.h"
@@ -167,9 +169,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         return t;
     };
     const std::string scanA = std::string("scan ") + kIdA.getString() + " a.ply";
-    ASSERT_TRUE(zttest::writeSweep(folder.path().parent_path() /
-                                       (folder.path().filename().string() + "-outside.ply"),
-                                   10, 0));
+    ASSERT_TRUE(zttest::writeSweep(
+        folder.path().parent_path() / (folder.path().filename().string() + "-outside.ply"), 10, 0));
     std::filesystem::create_directory_symlink(folder.path().parent_path(), folder / "up");
     folder.write("broken.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 9\n");
     struct Case {
@@ -196,7 +197,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         {"broken scan file", with(" a.ply", " broken.ply"), ZTCode::ztFileCorrupt},
         {"parent folder", with(" a.ply", " ../" + outside), ZTCode::ztInvalidFilePath},
         {"parent inside", with(" a.ply", " raw/../../" + outside), ZTCode::ztInvalidFilePath},
-        {"absolute path", with(" a.ply", " " + Data::ZTEngineText::escape((folder / "a.ply").string())),
+        {"absolute path",
+         with(" a.ply", " " + Data::ZTEngineText::escape((folder / "a.ply").string())),
          ZTCode::ztInvalidFilePath},
         {"backslash", with("raw/b.ply", "raw\\b.ply"), ZTCode::ztInvalidFilePath},
         {"drive", with(" a.ply", " C:a.ply"), ZTCode::ztInvalidFilePath},
@@ -207,9 +209,9 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         SCOPED_TRACE(k.what);
         folder.write("site.ztp", k.text);
         ZTCode code = ZTCode::ztFailed;
-        auto project = ZTProject::loadFromFile(text(folder / "site.ztp"),
-                                               Data::ZTFileAccess::ReadWrite,
-                                               Data::ZTProjectUserEdits::All, code);
+        auto project =
+            ZTProject::loadFromFile(text(folder / "site.ztp"), Data::ZTFileAccess::ReadWrite,
+                                    Data::ZTProjectUserEdits::All, code);
         EXPECT_EQ(code, k.code);
         EXPECT_FALSE(project.get());
     }
@@ -316,7 +318,8 @@ TEST_F(EngineProject, MetadataChangesAreKeptBySaving) {
         ZTTransform t;
         EXPECT_FALSE(project->getProjectToSurveyPointsTransform(t));
         EXPECT_TRUE(project->setProjectToSurveyPointsTransform(turned()));
-        EXPECT_FALSE(project->setUCSTransform(ZTTransform(ZTRotationMatrix({0, 0, 0}, {0, 1, 1}), {})));
+        EXPECT_FALSE(
+            project->setUCSTransform(ZTTransform(ZTRotationMatrix({0, 0, 0}, {0, 1, 1}), {})));
         ASSERT_TRUE(project->getScanAt(0)->setFullTransform(turned()));
         EXPECT_EQ(project->removeScan(ZTString("nope")), ZTCode::ztBadArgument);
         EXPECT_EQ(project->removeScan(kIdB.toLegacyString()), ZTCode::ztOK);
@@ -383,6 +386,35 @@ TEST_F(EngineProject, FiltersAndClipsDecideWhatIterationsSee) {
     EXPECT_LE(visible.max.y, 12.0);
 }
 
+TEST_F(EngineProject, TheEnginesOwnFiltersKeepWhatTheirPointTestsKeep) {
+    auto project = load();
+    using R = Data::ZTSpatialFilter::FilterResult;
+    const ZTSharedPtr<Data::ZTSpatialFilter> box(
+        new Data::ZTBoxSpatialFilter(V3(3, 2, -0.5), V3(15, 9, 0.5)));
+    const ZTSharedPtr<Data::ZTSpatialFilter> cylinder(
+        new Data::ZTCylinderSpatialFilter(V3(10, 10, 0), V3(0.3, 0.1, 1), 6.0));
+    const ZTSharedPtr<Data::ZTSpatialFilter>* filters[] = {&box, &cylinder};
+    for (const auto* f : filters) {
+        for (const bool clip : {false, true}) {
+            // Every point with the filter's own answer, then the filtered iteration.
+            std::vector<std::uint64_t> expected;
+            auto all = project->createPointIterator(settings());
+            while (all->moveToNextPoint()) {
+                const R r = (*f)->checkPoint(all->getPointAccessor().getPosition());
+                if (clip ? r == R::Outside : r != R::Outside)
+                    expected.push_back(all->getPointIndex());
+            }
+            const ZTUUID id =
+                clip ? project->addClip(*f, true) : project->addTemporarySpatialFilter(*f);
+            EXPECT_EQ(indices(*project), expected);
+            EXPECT_GT(expected.size(), 0u);
+            EXPECT_LT(expected.size(), project->getNumberOfPoints());
+            EXPECT_EQ(clip ? project->removeClip(id) : project->removeTemporarySpatialFilter(id),
+                      ZTCode::ztOK);
+        }
+    }
+}
+
 TEST_F(EngineProject, ScansAreCopiedIntoTheFolderWithoutOverwriting) {
     folder.write("b.ply", "in the way");
     {
@@ -439,9 +471,9 @@ TEST_F(EngineProject, FailedAllocationsGiveNoProjectAndLeakNothing) {
         ZTSharedPtr<ZTProject> project;
         {
             kvtest::FailAllocations failing(allowed);
-            project = ZTProject::loadFromFile(text(folder / "site.ztp"),
-                                              Data::ZTFileAccess::ReadWrite,
-                                              Data::ZTProjectUserEdits::All, code);
+            project =
+                ZTProject::loadFromFile(text(folder / "site.ztp"), Data::ZTFileAccess::ReadWrite,
+                                        Data::ZTProjectUserEdits::All, code);
         }
         if (code == ZTCode::ztOK) {
             EXPECT_TRUE(project.get());

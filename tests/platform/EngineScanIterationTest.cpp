@@ -5,6 +5,7 @@
 
 #include "platform/engine/ZTScan.h"
 #include "platform/engine/ZTScanPointIterator.h"
+#include "support/KvGeTestHooks.h"
 #include "support/ZTEngineScans.h"
 #include "support/ZTEngineScratch.h"
 #include "support/ZTTestFilters.h"
@@ -22,7 +23,7 @@ using Foundation::ZTSharedPtr;
 using Foundation::ZTString;
 using V3 = Foundation::ZTVector3T<double>;
 
-constexpr std::uint32_t kPoints = 5000;  // five blocks, the last one short
+constexpr std::uint32_t kPoints = 5000;  // several blocks, the last one short
 
 ZTPointIteratorSettings settings(bool readOnly = true, bool visibleOnly = false,
                                  double density = -1.0) {
@@ -120,6 +121,25 @@ TEST_F(EngineScanIteration, BatchesAndSinglePointsContinueOneAnother) {
                 a->isDeleted();
                 seen.push_back(it->getPointIndex());
             }
+        }
+    }
+    EXPECT_EQ(seen, goodIndices(kPoints));
+}
+
+TEST_F(EngineScanIteration, BatchesThatCannotGrowStillYieldEveryPoint) {
+    auto it = scan->createPointBatchIterator(settings());
+    ASSERT_TRUE(it->moveToNextBatch(7));
+    std::vector<std::uint64_t> seen;
+    for (Data::IZTPointAccessor* a : it->getBatch()) {
+        a->getPosition();
+        seen.push_back(it->getPointIndex());
+    }
+    kvtest::FailAllocations failing(0);
+    while (it->moveToNextBatch(1000)) {
+        EXPECT_LE(it->getBatch().getSize(), 7u);
+        for (Data::IZTPointAccessor* a : it->getBatch()) {
+            a->getPosition();
+            seen.push_back(it->getPointIndex());
         }
     }
     EXPECT_EQ(seen, goodIndices(kPoints));
@@ -270,8 +290,7 @@ TEST_F(EngineScanIteration, FullTransformsThatFlattenOrAreNotFiniteAreRefused) {
         const V3 q = zttest::sweepPoint(std::uint32_t(it->getPointIndex()));
         ASSERT_NEAR(p.x, 10.0 - 2.0 * q.y, 1e-9);
         ASSERT_NEAR(p.y, 2.0 * q.x, 1e-9);
-        ASSERT_TRUE(p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y &&
-                    p.y <= box.max.y);
+        ASSERT_TRUE(p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y);
         const V3 n = it->getPointAccessor().getNormal();
         ASSERT_NEAR(n.x, -0.6, 1e-6);
         ASSERT_NEAR(n.y, 0.0, 1e-6);
@@ -368,13 +387,14 @@ TEST_F(EngineScanIteration, FilteredIterationKeepsWhatCheckPointKeeps) {
 }
 
 TEST_F(EngineScanIteration, BlocksWhollyInOrOutAreNotTestedPointByPoint) {
-    // Rows 0 to 20 of the sweep: the first block is wholly inside, the last
-    // three wholly outside.
+    // Rows 0 to 20 of the sweep: the blocks before row 20 lie wholly inside,
+    // those after it wholly outside.
     auto filter = zttest::makeFilter<zttest::AxisBoxFilter>(V3(-1, -1, -2), V3(40, 10.2, 2));
     const auto kept = iterate(scan->data(), {{filter, false}});
     const long tested = static_cast<const zttest::FrameFilter&>(*filter).checkedPoints.load();
     EXPECT_GT(tested, 0);
-    EXPECT_LE(tested, long(Data::ZTScanColumns::kBlockSize)) << "only the second block is tested";
+    EXPECT_LE(tested, long(Data::ZTScanColumns::kBlockSize))
+        << "only the block across the edge is tested";
     EXPECT_EQ(kept, bruteForce(Foundation::ZTTransform(), {{filter, false}}));
 }
 

@@ -54,8 +54,8 @@ TEST(EngineSphericalModel, PixelsRoundTripThroughDirectionsAndPositions) {
                 ASSERT_NEAR(std::hypot(std::hypot(direction.x, direction.y), direction.z), 1.0,
                             1e-15);
                 // At any range.
-                const Pixel viaPosition =
-                    m.imageFromCartesian({37.5 * direction.x, 37.5 * direction.y, 37.5 * direction.z});
+                const Pixel viaPosition = m.imageFromCartesian(
+                    {37.5 * direction.x, 37.5 * direction.y, 37.5 * direction.z});
                 ASSERT_TRUE(viaPosition.x == x && viaPosition.y == y) << x << " " << y;
                 ASSERT_TRUE(m.valid(m.polarFromImage(p)));
             }
@@ -81,9 +81,9 @@ TEST(EngineSphericalModel, TheSeamBelongsToTheLastColumn) {
 TEST(EngineSphericalModel, WhatLiesOutsideTheGridIsRefused) {
     const ZTSphericalModel partial(50, 30, {0.0, 0.5, 0.01}, {0.0, 0.3, 0.01});
     const Polar refused[] = {
-        polar(kNaN, 0.1),      polar(0.1, kNaN),      polar(0.6, 0.1),
-        polar(-0.2, 0.1),      polar(0.1, 0.31),      polar(0.1, -0.01),
-        polar(INFINITY, 0.1),  polar(1e300, 0.1),     polar(-1e300, 0.1),
+        polar(kNaN, 0.1),     polar(0.1, kNaN),  polar(0.6, 0.1),
+        polar(-0.2, 0.1),     polar(0.1, 0.31),  polar(0.1, -0.01),
+        polar(INFINITY, 0.1), polar(1e300, 0.1), polar(-1e300, 0.1),
     };
     for (const Polar& d : refused) {
         EXPECT_TRUE(outside(partial.imageFromPolar(d)));
@@ -124,9 +124,9 @@ TEST(EngineSphericalModel, MeasuresOfTheGrid) {
     EXPECT_EQ(c, 0.0);
     EXPECT_EQ(d, 0.02);
     const Polar centre = m.polarFromImage(Pixel(3, 4));
-    const Polar off = m.getAngularDeviation(
-        Pixel(3, 4), polar(centre.azimuth().getRadians() + 0.002 + 2 * kPi,
-                           centre.elevation().getRadians() - 0.003));
+    const Polar off =
+        m.getAngularDeviation(Pixel(3, 4), polar(centre.azimuth().getRadians() + 0.002 + 2 * kPi,
+                                                 centre.elevation().getRadians() - 0.003));
     EXPECT_NEAR(off.azimuth().getRadians(), 0.002, 1e-12) << "the short way round";
     EXPECT_NEAR(off.elevation().getRadians(), -0.003, 1e-12);
 }
@@ -214,8 +214,8 @@ TEST_F(EngineStructuredScan, EveryAddressIsChecked) {
         EXPECT_FALSE(scan->isBadPoint(pixel));
         EXPECT_TRUE(p.x == 7 && range == 7.0f && rgb[0] == 7) << "outputs untouched";
     }
-    const V3 refusedPositions[] = {V3(0, 0, 0), V3(kNaN, 1, 0), V3(1, INFINITY, 0), V3(-5, 0, 0),
-                                   V3(1e308, 1e308, 1e308), V3(0, 0, 9)};
+    const V3 refusedPositions[] = {V3(0, 0, 0),  V3(kNaN, 1, 0),          V3(1, INFINITY, 0),
+                                   V3(-5, 0, 0), V3(1e308, 1e308, 1e308), V3(0, 0, 9)};
     for (const V3& position : refusedPositions) {
         float range = 7.0f;
         EXPECT_FALSE(scan->getRange(position, range));
@@ -330,7 +330,8 @@ TEST_F(EngineStructuredScan, AScanSharesItsPixelsWithItsStructuredScan) {
     EXPECT_FALSE(flat->getStructuredScan().get());
     EXPECT_FALSE(ZTStructuredScan::fromFile(flatPath).get());
     EXPECT_FALSE(ZTStructuredScan::fromFile(ZTString("")).get());
-    EXPECT_FALSE(ZTStructuredScan::fromFile(ZTString((folder / "none.ply").u16string().c_str())).get());
+    EXPECT_FALSE(
+        ZTStructuredScan::fromFile(ZTString((folder / "none.ply").u16string().c_str())).get());
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ public:
         return classifyLocal(low, high);
     }
     ZTSpatialFilter& transformBy(const ZTTransform& transform) override {
-        mToLocal = mToLocal * transform.getInverse(
-                                  Velmora::Zentara::Foundation::TransformType::RigidWithUniformScale);
+        mToLocal =
+            mToLocal * transform.getInverse(
+                           Velmora::Zentara::Foundation::TransformType::RigidWithUniformScale);
         return *this;
     }
 
@@ -72,8 +73,8 @@ private:
             lo.z >= mLow.z && hi.z <= mHigh.z) {
             return FilterResult::Inside;
         }
-        if (hi.x < mLow.x || lo.x > mHigh.x || hi.y < mLow.y || lo.y > mHigh.y ||
-            hi.z < mLow.z || lo.z > mHigh.z) {
+        if (hi.x < mLow.x || lo.x > mHigh.x || hi.y < mLow.y || lo.y > mHigh.y || hi.z < mLow.z ||
+            lo.z > mHigh.z) {
             return FilterResult::Outside;
         }
         return FilterResult::Intersection;
