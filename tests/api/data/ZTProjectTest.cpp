@@ -279,7 +279,7 @@ TEST_F(ZTProjectFiles, ModifyingAPointReadInABatchChangesThatPointOnly) {
         EXPECT_EQ(changed.get_Normal().x, 1.0);
         EXPECT_TRUE(changed.get_Deleted());
         EXPECT_EQ(changed.get_Classification(), given.get_HasClassification() ? 5 : 0);
-        EXPECT_EQ(changed.get_Position().x, given.get_Position().x) << "positions are never written";
+        EXPECT_EQ(changed.get_Position().x, given.get_Position().x) << "never written";
     }
 }
 
