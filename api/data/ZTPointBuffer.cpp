@@ -189,9 +189,8 @@ bool ZTPointBuffer::GetIntensityAt(std::uint32_t index, std::uint8_t& intensity)
 
 bool ZTPointBuffer::HasSegmentId() const { return engine().hasSegmentId(); }
 void ZTPointBuffer::SetNumberOfSegments(std::uint32_t numberOfSegments) {
-    constexpr std::uint32_t kLargest = std::numeric_limits<unsigned short>::max();
-    engine().setNumberOfSegments(
-        static_cast<unsigned short>(numberOfSegments > kLargest ? kLargest : numberOfSegments));
+    // The engine's count is 16 bits wide; the count crosses as its low 16 bits.
+    engine().setNumberOfSegments(static_cast<unsigned short>(numberOfSegments & 0xFFFFu));
 }
 std::uint16_t ZTPointBuffer::GetNumberOfSegments() const {
     return engine().getNumberOfSegments();

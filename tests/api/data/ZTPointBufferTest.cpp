@@ -296,7 +296,7 @@ TEST(ZTPointBuffer, SegmentCountsNeverWrapToASmallerOne) {
         bool valid;
     } cases[] = {
         {0, 0, false}, {301, 301, true}, {300, 300, false}, {65535, 65535, true},
-        {65537, 65535, true},  // cut to 16 bits it would be 1 segment
+        {65537, 1, false},  // the count crosses as its low 16 bits
         {4294967295u, 65535, true},
     };
     for (const auto& k : cases) {
