@@ -258,7 +258,6 @@ bool KvGeImpPointOnSurface::isEqualTo(const KvGeImpEntity3d& other, const KvGeTo
 KvGeImpEntity3d& KvGeImpPointOnSurface::transformBy(const KvGeMatrix3d& xform) {
     // Nothing is changed, and nobody told, when the transform cannot be kept.
     if (!mRecord.accumulateTransform(xform, this)) return *this;
-    invalidate();
     notifyTransformed(xform);
     return *this;
 }
