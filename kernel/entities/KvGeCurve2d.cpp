@@ -304,20 +304,6 @@ KvGeImpBoundBlock3d* impOf(const KvGeBoundBlock2d& block) noexcept {
     return static_cast<KvGeImpBoundBlock3d*>(block.impEntity());
 }
 
-void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, bool oriented) {
-    int kind = 0;
-    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
-        KvGePoint3d start, end;
-        const bool hasStart = curve.hasStartPoint(start);
-        const bool hasEnd = curve.hasEndPoint(end);
-        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
-        return;
-    }
-    KvGeImpInterval interval(1e-12);
-    curve.getInterval(interval);
-    curve.boundBlock(block, 2, interval, oriented);
-}
-
 }  // namespace
 
 KvGeBoundBlock2d KvGeCurve2d::boundBlock(const KvGeInterval& range) const {
@@ -329,7 +315,7 @@ KvGeBoundBlock2d KvGeCurve2d::boundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock2d KvGeCurve2d::boundBlock() const {
     KvGeBoundBlock2d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), false);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 2, false);
     return result;
 }
 
@@ -342,6 +328,6 @@ KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock() const {
     KvGeBoundBlock2d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), true);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 2, true);
     return result;
 }

@@ -313,23 +313,6 @@ KvGeImpPlanarEnt* impOf(const KvGePlane& plane) noexcept {
     return static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
 }
 
-// The block of a curve over its own interval; a degenerate curve gives the
-// box through the end points it has.
-void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, int dimension,
-              bool oriented) {
-    int kind = 0;
-    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
-        KvGePoint3d start, end;
-        const bool hasStart = curve.hasStartPoint(start);
-        const bool hasEnd = curve.hasEndPoint(end);
-        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
-        return;
-    }
-    KvGeImpInterval interval(1e-12);
-    curve.getInterval(interval);
-    curve.boundBlock(block, dimension, interval, oriented);
-}
-
 }  // namespace
 
 KvGeBoundBlock3d KvGeCurve3d::boundBlock(const KvGeInterval& range) const {
@@ -341,7 +324,7 @@ KvGeBoundBlock3d KvGeCurve3d::boundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock3d KvGeCurve3d::boundBlock() const {
     KvGeBoundBlock3d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, false);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 3, false);
     return result;
 }
 
@@ -354,7 +337,7 @@ KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock() const {
     KvGeBoundBlock3d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, true);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 3, true);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/entities/KvGeImpCurve3d.h"
 
 #include "kernel/entities/KvGeCurve3d.h"
+#include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -304,6 +305,21 @@ void KvGeImpCurve3d::samplePoints(double, double, double, KvGeImpPointOnCurve3d&
 
 void KvGeImpCurve3d::setPieceType(KvGeImpCurve3d* piece, int code3d, int code2d) const noexcept {
     if (piece) piece->setEntityType(entityType() < 0 ? -code2d : code3d);
+}
+
+void KvGeImpCurve3d::boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension,
+                                       bool oriented) const {
+    int kind = 0;
+    if (isDegenerateKind(kind, kvGeGlobalTol)) {
+        KvGePoint3d start, end;
+        const bool hasStart = hasStartPoint(start);
+        const bool hasEnd = hasEndPoint(end);
+        if (hasStart || hasEnd) result.set(hasStart ? start : end, hasEnd ? end : start);
+        return;
+    }
+    KvGeImpInterval interval(1e-12);
+    getInterval(interval);
+    boundBlock(result, dimension, interval, oriented);
 }
 
 void KvGeImpCurve3d::presetPointOnCurve(KvGeImpPointOnCurve3d& pointOnCurve, double t,

@@ -179,6 +179,9 @@ public:
     // The start (end) point; true when the interval is bounded below (above).
     bool hasStartPoint(KvGePoint3d& point) const;
     bool hasEndPoint(KvGePoint3d& point) const;
+    // The block over the whole interval; a degenerate curve gives the box
+    // through the end points it has, and leaves the block as it is with none.
+    void boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension, bool oriented) const;
 
     // Releases an external curve representation made by the extension
     // library; nothing happens without the library.
