@@ -71,24 +71,7 @@ KvGePoint2d KvGeCurve2d::closestPointToCurve(const KvGeCurve2d& curve, KvGePoint
 }
 
 KvGePoint2d KvGeCurve2d::closestPointTo(const KvGePoint2d& point, const KvGeTol& tol) const {
-    const KvGeImpCurve3d* imp = curveImp();
-    if (!imp) return KvGePoint2d();
-    int kind = 0;
-    if (imp->isDegenerateKind(kind, kvGeGlobalTol)) {
-        if (kind == KvGeEntityType::kPosition2d || kind == KvGeEntityType::kPosition3d) {
-            KvGeImpInterval interval(1e-12);
-            imp->getInterval(interval);
-            return drop(imp->evalPoint(interval.boundValue()));
-        }
-        if (kind == KvGeEntityType::kLineSeg2d || kind == KvGeEntityType::kLineSeg3d) {
-            KvGePoint3d start, end;
-            imp->hasStartPoint(start);
-            imp->hasEndPoint(end);
-            return drop(KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(lift(point), tol));
-        }
-    }
-    // Any other degenerate kind still has an ordinary closest point.
-    return drop(imp->closestPointTo(lift(point), tol));
+    return curveImp() ? drop(curveImp()->publicClosestPointTo(lift(point), tol)) : KvGePoint2d();
 }
 
 void KvGeCurve2d::closestPointsToCurve(const KvGeCurve2d& curve, KvGePointOnCurve2d& pointOnThis,

@@ -67,23 +67,7 @@ KvGePoint3d KvGeCurve3d::closestPointToCurve(const KvGeCurve3d& curve, KvGePoint
 }
 
 KvGePoint3d KvGeCurve3d::closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const {
-    const KvGeImpCurve3d* imp = curveImp();
-    if (!imp) return KvGePoint3d();
-    int kind = 0;
-    if (imp->isDegenerateKind(kind, kvGeGlobalTol)) {
-        if (kind == KvGeEntityType::kPosition3d || kind == KvGeEntityType::kPosition2d) {
-            KvGeImpInterval interval(1e-12);
-            imp->getInterval(interval);
-            return imp->evalPoint(interval.boundValue());
-        }
-        if (kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d) {
-            KvGePoint3d start, end;
-            imp->hasStartPoint(start);
-            imp->hasEndPoint(end);
-            return KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(point, tol);
-        }
-    }
-    return imp->closestPointTo(point, tol);
+    return curveImp() ? curveImp()->publicClosestPointTo(point, tol) : KvGePoint3d();
 }
 
 void KvGeCurve3d::closestPointsToCurve(const KvGeCurve3d& curve, KvGePointOnCurve3d& pointOnThis,

@@ -2,6 +2,7 @@
 
 #include "kernel/entities/KvGeCurve3d.h"
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -320,6 +321,26 @@ void KvGeImpCurve3d::boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimensio
     KvGeImpInterval interval(1e-12);
     getInterval(interval);
     boundBlock(result, dimension, interval, oriented);
+}
+
+KvGePoint3d KvGeImpCurve3d::publicClosestPointTo(const KvGePoint3d& point,
+                                                 const KvGeTol& tol) const {
+    int kind = 0;
+    if (isDegenerateKind(kind, kvGeGlobalTol)) {
+        if (kind == KvGeEntityType::kPosition3d || kind == KvGeEntityType::kPosition2d) {
+            KvGeImpInterval interval(1e-12);
+            getInterval(interval);
+            return evalPoint(interval.boundValue());
+        }
+        if (kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d) {
+            KvGePoint3d start, end;
+            hasStartPoint(start);
+            hasEndPoint(end);
+            return KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(point, tol);
+        }
+    }
+    // Any other degenerate kind still has an ordinary closest point.
+    return closestPointTo(point, tol);
 }
 
 void KvGeImpCurve3d::presetPointOnCurve(KvGeImpPointOnCurve3d& pointOnCurve, double t,

@@ -182,6 +182,10 @@ public:
     // The block over the whole interval; a degenerate curve gives the box
     // through the end points it has, and leaves the block as it is with none.
     void boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension, bool oriented) const;
+    // closestPointTo as the public handles answer it: a curve degenerate to a
+    // position or a segment (global tolerance) answers for that position or
+    // segment, any other with its own closestPointTo.
+    KvGePoint3d publicClosestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const;
 
     // Releases an external curve representation made by the extension
     // library; nothing happens without the library.
