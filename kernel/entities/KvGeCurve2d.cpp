@@ -166,15 +166,7 @@ KvGeCurve2d& KvGeCurve2d::setInterval() {
 }
 
 bool KvGeCurve2d::setInterval(const KvGeInterval& range) {
-    const KvGeImpInterval* wanted = range.impInterval();
-    if (!curveImp() || !wanted) return false;
-    KvGeImpInterval current(1e-12);
-    curveImp()->getInterval(current);
-    if (wanted->isBoundedBelow() != current.isBoundedBelow() ||
-        wanted->isBoundedAbove() != current.isBoundedAbove())
-        return false;
-    curveImp()->setInterval(*wanted, true);
-    return true;
+    return curveImp() && range.impInterval() && curveImp()->publicSetInterval(*range.impInterval());
 }
 
 KvGeCurve2d& KvGeCurve2d::reverseParameter() {

@@ -11,7 +11,6 @@
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/entities/KvGePointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
-#include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
@@ -180,16 +179,7 @@ KvGeCurve3d& KvGeCurve3d::setInterval() {
 }
 
 bool KvGeCurve3d::setInterval(const KvGeInterval& range) {
-    const KvGeImpInterval* wanted = range.impInterval();
-    if (!curveImp() || !wanted) return false;
-    KvGeImpInterval current(1e-12);
-    curveImp()->getInterval(current);
-    // Bounding an unbounded side, or the reverse, would change the kind.
-    if (wanted->isBoundedBelow() != current.isBoundedBelow() ||
-        wanted->isBoundedAbove() != current.isBoundedAbove())
-        return false;
-    curveImp()->setInterval(*wanted, true);
-    return true;
+    return curveImp() && range.impInterval() && curveImp()->publicSetInterval(*range.impInterval());
 }
 
 KvGeCurve3d& KvGeCurve3d::reverseParameter() {

@@ -343,6 +343,17 @@ KvGePoint3d KvGeImpCurve3d::publicClosestPointTo(const KvGePoint3d& point,
     return closestPointTo(point, tol);
 }
 
+bool KvGeImpCurve3d::publicSetInterval(const KvGeImpInterval& interval) {
+    KvGeImpInterval current(1e-12);
+    getInterval(current);
+    // Bounding an unbounded side, or the reverse, would change the kind.
+    if (interval.isBoundedBelow() != current.isBoundedBelow() ||
+        interval.isBoundedAbove() != current.isBoundedAbove())
+        return false;
+    setInterval(interval, true);
+    return true;
+}
+
 void KvGeImpCurve3d::presetPointOnCurve(KvGeImpPointOnCurve3d& pointOnCurve, double t,
                                         const KvGePoint3d& point) const {
     pointOnCurve.presetPoint(t, point);

@@ -186,6 +186,9 @@ public:
     // position or a segment (global tolerance) answers for that position or
     // segment, any other with its own closestPointTo.
     KvGePoint3d publicClosestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const;
+    // setInterval as the public handles ask for it, with notice; refused,
+    // false, when it would bound an unbounded side or free a bounded one.
+    bool publicSetInterval(const KvGeImpInterval& interval);
 
     // Releases an external curve representation made by the extension
     // library; nothing happens without the library.
