@@ -20,6 +20,18 @@ void NmVector::releaseHeap() noexcept {
     if (onHeap()) nmstorage::release(mData);
 }
 
+void NmVector::takeFrom(NmVector& other) noexcept {
+    mSize = other.mSize;
+    if (other.onHeap()) {
+        mData = other.mData;
+    } else {
+        std::copy_n(other.mInline, kInlineSize, mInline);
+        mData = mSize > 0 ? mInline : nullptr;
+    }
+    other.mSize = 0;
+    other.mData = nullptr;
+}
+
 NmVector::NmVector(int n) noexcept { setSize(n); }
 
 NmVector::NmVector(int n, double value) noexcept { setSize(n, value); }
@@ -31,16 +43,7 @@ NmVector::NmVector(const NmVector& other) noexcept {
     std::copy_n(other.mData, mSize, mData);
 }
 
-NmVector::NmVector(NmVector&& other) noexcept : mSize(other.mSize) {
-    if (other.onHeap()) {
-        mData = other.mData;
-    } else {
-        std::copy_n(other.mInline, kInlineSize, mInline);
-        mData = mSize > 0 ? mInline : nullptr;
-    }
-    other.mSize = 0;
-    other.mData = nullptr;
-}
+NmVector::NmVector(NmVector&& other) noexcept { takeFrom(other); }
 
 NmVector& NmVector::operator=(const NmVector& other) noexcept {
     if (this == &other) return *this;
@@ -52,15 +55,7 @@ NmVector& NmVector::operator=(const NmVector& other) noexcept {
 NmVector& NmVector::operator=(NmVector&& other) noexcept {
     if (this == &other) return *this;
     releaseHeap();
-    mSize = other.mSize;
-    if (other.onHeap()) {
-        mData = other.mData;
-    } else {
-        std::copy_n(other.mInline, kInlineSize, mInline);
-        mData = mSize > 0 ? mInline : nullptr;
-    }
-    other.mSize = 0;
-    other.mData = nullptr;
+    takeFrom(other);
     return *this;
 }
 
