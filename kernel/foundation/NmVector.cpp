@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/NmElementwise.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
@@ -230,17 +231,12 @@ NmVector& NmVector::applyInPlace(double (*fn)(double)) noexcept {
 
 template <class Relation>
 bool NmVector::allPairs(const NmVector& w, Relation relation) const noexcept {
-    if (w.mSize < mSize) return false;
-    for (int i = 0; i < mSize; ++i)
-        if (!relation(mData[i], w.mData[i])) return false;
-    return true;
+    return nmelementwise::allPairs(mData, mSize, w.mData, w.mSize, relation);
 }
 
 template <class Relation>
 bool NmVector::allElements(double x, Relation relation) const noexcept {
-    for (int i = 0; i < mSize; ++i)
-        if (!relation(mData[i], x)) return false;
-    return true;
+    return nmelementwise::allElements(mData, mSize, x, relation);
 }
 
 namespace {
