@@ -91,17 +91,26 @@ KvGeVector3d axis(const NmMatrix& axes, int j) noexcept {
     return KvGeVector3d(axes.get(0, j), axes.get(1, j), axes.get(2, j));
 }
 
+// The centroid and the principal axis of the largest spread (of the
+// smallest when `largest` is false); false without points or axes.
 template <class Points>
-bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, double tol) noexcept {
+bool axisOfSpread(const Points& pts, bool largest, KvGePoint3d& c, KvGeVector3d& d) noexcept {
     if (pts.count() == 0) return false;
-    KvGePoint3d c;
     NmMatrix axes;
     NmVector values;
     if (!principalAxes(pts, c, axes, values)) return false;
-    int smallest = 0;
+    int pick = 0;
     for (int j = 1; j < 3; ++j)
-        if (values[j] < values[smallest]) smallest = j;
-    const KvGeVector3d n = axis(axes, smallest);
+        if (largest ? values[j] > values[pick] : values[j] < values[pick]) pick = j;
+    d = axis(axes, pick);
+    return true;
+}
+
+template <class Points>
+bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, double tol) noexcept {
+    KvGePoint3d c;
+    KvGeVector3d n;
+    if (!axisOfSpread(pts, false, c, n)) return false;
     point = c;
     normal = n;
     const int count = pts.count();
@@ -192,15 +201,9 @@ bool KvGeFit::fitLine2d(const KvGePoint2dArray& points, KvGePoint2d& point,
 bool KvGeFit::fitLine3d(const KvGePoint3dArray& points, KvGePoint3d& point,
                         KvGeVector3d& direction, double tol) noexcept {
     const PlainPoints pts{points};
-    if (pts.count() == 0) return false;
     KvGePoint3d c;
-    NmMatrix axes;
-    NmVector values;
-    if (!principalAxes(pts, c, axes, values)) return false;
-    int largest = 0;
-    for (int j = 1; j < 3; ++j)
-        if (values[j] > values[largest]) largest = j;
-    const KvGeVector3d d = axis(axes, largest);
+    KvGeVector3d d;
+    if (!axisOfSpread(pts, true, c, d)) return false;
     point = c;
     direction = d;
     const int count = pts.count();
