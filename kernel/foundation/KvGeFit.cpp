@@ -121,6 +121,21 @@ bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, dou
     return true;
 }
 
+void moments2dAbout(const KvGePoint2dArray& points, const KvGePoint2d& c, double sums[4]) noexcept {
+    double xx = 0.0, xy = 0.0, yy = 0.0;
+    const int n = points.length();
+    for (int i = 0; i < n; ++i) {
+        const KvGeVector2d d = points[i] - c;
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        yy += d.y * d.y;
+    }
+    sums[0] = xx;
+    sums[1] = xy;
+    sums[2] = xy;
+    sums[3] = yy;
+}
+
 }  // namespace
 
 KvGePoint2d KvGeFit::centroid2d(const KvGePoint2dArray& points) noexcept {
@@ -139,21 +154,8 @@ KvGePoint3d KvGeFit::centroid3d(const KvGePoint3dArray& points) noexcept {
 }
 
 void KvGeFit::secondMoments2d(const KvGePoint2dArray& points, double sums[4]) noexcept {
-    double xx = 0.0, xy = 0.0, yy = 0.0;
-    const int n = points.length();
-    if (n > 0) {
-        const KvGePoint2d c = centroid2d(points);
-        for (int i = 0; i < n; ++i) {
-            const KvGeVector2d d = points[i] - c;
-            xx += d.x * d.x;
-            xy += d.x * d.y;
-            yy += d.y * d.y;
-        }
-    }
-    sums[0] = xx;
-    sums[1] = xy;
-    sums[2] = xy;
-    sums[3] = yy;
+    // No points, no centroid: the sums stay 0.
+    moments2dAbout(points, points.length() > 0 ? centroid2d(points) : KvGePoint2d(), sums);
 }
 
 void KvGeFit::secondMoments3d(const KvGePoint3dArray& points, double sums[9]) noexcept {
@@ -173,7 +175,7 @@ bool KvGeFit::fitLine2d(const KvGePoint2dArray& points, KvGePoint2d& point,
     if (count == 0) return false;
     const KvGePoint2d c = centroid2d(points);
     double sums[4];
-    secondMoments2d(points, sums);
+    moments2dAbout(points, c, sums);
     NmMatrix m(2, 2);
     if (m.rows() != 2) return false;
     m.at(0, 0) = sums[0];
