@@ -8,6 +8,7 @@
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
 #include "kernel/entities/KvGePointOnCurve2d.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
-constexpr KvGePoint2d drop(const KvGePoint3d& p) noexcept { return KvGePoint2d(p.x, p.y); }
 
 KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
     return static_cast<KvGeImpCurve3d*>(curve.impEntity());
@@ -66,12 +65,13 @@ KvGePoint2d KvGeCurve2d::closestPointToCurve(const KvGeCurve2d& curve, KvGePoint
     if (!curveImp() || !impOf(curve)) return KvGePoint2d();
     KvGePoint3d onOther;
     const KvGePoint3d onThis = curveImp()->closestPointToCurve(*impOf(curve), onOther, tol);
-    pointOnCurve = drop(onOther);
-    return drop(onThis);
+    pointOnCurve = kvGeDrop(onOther);
+    return kvGeDrop(onThis);
 }
 
 KvGePoint2d KvGeCurve2d::closestPointTo(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() ? drop(curveImp()->publicClosestPointTo(lift(point), tol)) : KvGePoint2d();
+    if (!curveImp()) return KvGePoint2d();
+    return kvGeDrop(curveImp()->publicClosestPointTo(kvGeLift(point), tol));
 }
 
 void KvGeCurve2d::closestPointsToCurve(const KvGeCurve2d& curve, KvGePointOnCurve2d& pointOnThis,
@@ -84,13 +84,13 @@ void KvGeCurve2d::closestPointsToCurve(const KvGeCurve2d& curve, KvGePointOnCurv
 void KvGeCurve2d::closestPointOnCurve(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
                                       const KvGeTol& tol) const {
     if (!curveImp() || !impOf(pointOnCurve)) return;
-    curveImp()->closestPointOnCurve(lift(point), *impOf(pointOnCurve), tol);
+    curveImp()->closestPointOnCurve(kvGeLift(point), *impOf(pointOnCurve), tol);
 }
 
 bool KvGeCurve2d::footOfPerpendicular(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
                                       const KvGeTol& tol) const {
     if (!curveImp() || !impOf(pointOnCurve)) return false;
-    return curveImp()->footOfPerpendicular(lift(point), *impOf(pointOnCurve), tol);
+    return curveImp()->footOfPerpendicular(kvGeLift(point), *impOf(pointOnCurve), tol);
 }
 
 double KvGeCurve2d::distanceToCurve(const KvGeCurve2d& curve, const KvGeTol& tol) const {
@@ -99,13 +99,13 @@ double KvGeCurve2d::distanceToCurve(const KvGeCurve2d& curve, const KvGeTol& tol
 }
 
 double KvGeCurve2d::distanceTo(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() ? curveImp()->distanceTo(lift(point), tol) : 0.0;
+    return curveImp() ? curveImp()->distanceTo(kvGeLift(point), tol) : 0.0;
 }
 
 // ------------------------------------------------------------ evaluation
 
 KvGePoint2d KvGeCurve2d::pointAtParameter(double param) const {
-    return curveImp() ? drop(curveImp()->evalPoint(param)) : KvGePoint2d();
+    return curveImp() ? kvGeDrop(curveImp()->evalPoint(param)) : KvGePoint2d();
 }
 
 KvGePoint2d KvGeCurve2d::evaluate(double param, int n, KvGeVector2dArray& derivatives) const {
@@ -115,7 +115,7 @@ KvGePoint2d KvGeCurve2d::evaluate(double param, int n, KvGeVector2dArray& deriva
     derivatives.setLogicalLength(spatial.length());
     const int count = std::min(std::min(n, spatial.length()), derivatives.length());
     for (int i = 0; i < count; ++i) derivatives[i].set(spatial[i].x, spatial[i].y);
-    return drop(p);
+    return kvGeDrop(p);
 }
 
 bool KvGeCurve2d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
@@ -142,21 +142,21 @@ void KvGeCurve2d::getInterval(KvGeInterval& range, KvGePoint2d& start, KvGePoint
     if (!curveImp() || !interval) return;
     KvGePoint3d s, e;
     curveImp()->getIntervalAndEndPoints(*interval, s, e);
-    if (interval->isBoundedBelow()) start = drop(s);
-    if (interval->isBoundedAbove()) end = drop(e);
+    if (interval->isBoundedBelow()) start = kvGeDrop(s);
+    if (interval->isBoundedAbove()) end = kvGeDrop(e);
 }
 
 bool KvGeCurve2d::hasStartPoint(KvGePoint2d& start) const {
     KvGePoint3d p;
     if (!curveImp() || !curveImp()->hasStartPoint(p)) return false;
-    start = drop(p);
+    start = kvGeDrop(p);
     return true;
 }
 
 bool KvGeCurve2d::hasEndPoint(KvGePoint2d& end) const {
     KvGePoint3d p;
     if (!curveImp() || !curveImp()->hasEndPoint(p)) return false;
-    end = drop(p);
+    end = kvGeDrop(p);
     return true;
 }
 
@@ -209,11 +209,11 @@ bool KvGeCurve2d::isLinear(KvGeLine2d& line, const KvGeTol& tol) const {
 }
 
 bool KvGeCurve2d::isOn(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() && curveImp()->isOn(lift(point), tol);
+    return curveImp() && curveImp()->isOn(kvGeLift(point), tol);
 }
 
 bool KvGeCurve2d::isOn(const KvGePoint2d& point, double& param, const KvGeTol& tol) const {
-    return curveImp() && curveImp()->isOnWithParam(lift(point), param, tol);
+    return curveImp() && curveImp()->isOnWithParam(kvGeLift(point), param, tol);
 }
 
 bool KvGeCurve2d::isOn(double param, const KvGeTol& tol) const {
@@ -233,7 +233,7 @@ double KvGeCurve2d::paramAtLength(double datum, double length, bool forward, dou
 }
 
 double KvGeCurve2d::paramOf(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() ? curveImp()->paramOf(lift(point), tol) : 0.0;
+    return curveImp() ? curveImp()->paramOf(kvGeLift(point), tol) : 0.0;
 }
 
 // --------------------------------------------------------------- pieces
@@ -245,7 +245,7 @@ void KvGeCurve2d::samplePoints(double from, double to, double approxEps,
     KvGePoint3dArray spatial;
     curveImp()->samplePoints(from, to, approxEps, scratch, spatial, params, nullptr, nullptr);
     points.setLogicalLength(spatial.length());
-    for (int i = 0; i < points.length(); ++i) points[i] = drop(spatial[i]);
+    for (int i = 0; i < points.length(); ++i) points[i] = kvGeDrop(spatial[i]);
 }
 
 void KvGeCurve2d::split(double param, KvGeCurve2d*& piece1, KvGeCurve2d*& piece2) const {
