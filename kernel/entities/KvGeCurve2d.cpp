@@ -4,6 +4,7 @@
 
 #include "kernel/entities/KvGeBoundBlock2d.h"
 #include "kernel/entities/KvGeCurve3d.h"
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -31,13 +32,6 @@ KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
 
 KvGeImpPointOnCurve3d* impOf(const KvGePointOnCurve2d& point) noexcept {
     return static_cast<KvGeImpPointOnCurve3d*>(point.impEntity());
-}
-
-KvGeCurve2d* adopt(KvGeImpCurve3d* piece, const void* neighbour) {
-    if (!piece) return nullptr;
-    auto* handle = new (KvGeCurve2d::allocTag(), neighbour) KvGeCurve2d(piece);
-    if (!handle) delete piece;
-    return handle;
 }
 
 }  // namespace
@@ -125,7 +119,7 @@ bool KvGeCurve2d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
         auto* piece = static_cast<KvGeImpCurve3d*>(curves[i]);
         if (!piece) continue;
         const bool fresh = i < isNew.length() && isNew[i] != 0;
-        curves[i] = fresh ? static_cast<void*>(adopt(piece, this))
+        curves[i] = fresh ? static_cast<void*>(KvGeHandleCore::adopt<KvGeCurve2d>(piece, this))
                           : static_cast<void*>(piece->entity2d(true));
     }
     return exploded;
@@ -185,11 +179,7 @@ bool KvGeCurve2d::isDegenerate(KvGeEntity2d*& entity, const KvGeTol& tol) const 
     if (!curveImp()) return false;
     KvGeImpEntity3d* degenerate = nullptr;
     const bool result = curveImp()->isDegenerateEntity(degenerate, tol);
-    if (degenerate) {
-        entity = new (KvGeEntity2d::allocTag(), this)
-            KvGeEntity2d(degenerate, KvGeHandleOwnership::kOwnsImp);
-        if (!entity) delete degenerate;
-    }
+    entity = KvGeHandleCore::adopt<KvGeEntity2d>(degenerate, this, KvGeHandleOwnership::kOwnsImp);
     return result;
 }
 
@@ -254,20 +244,15 @@ void KvGeCurve2d::split(double param, KvGeCurve2d*& piece1, KvGeCurve2d*& piece2
     KvGeImpCurve3d* first = nullptr;
     KvGeImpCurve3d* second = nullptr;
     curveImp()->split(param, first, second);
-    piece1 = adopt(first, this);
-    piece2 = adopt(second, this);
+    piece1 = KvGeHandleCore::adopt<KvGeCurve2d>(first, this);
+    piece2 = KvGeHandleCore::adopt<KvGeCurve2d>(second, this);
 }
 
 KvGeCurve3d* KvGeCurve2d::convertTo3d() const {
     if (!curveImp()) return nullptr;
     auto* copy = static_cast<KvGeImpCurve3d*>(curveImp()->copy());
-    if (!copy) return nullptr;
-    auto* handle = new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(copy);
-    if (!handle) {
-        delete copy;
-        return nullptr;
-    }
-    copy->convertTo3d();
+    auto* handle = KvGeHandleCore::adopt<KvGeCurve3d>(copy, this);
+    if (handle) copy->convertTo3d();
     return handle;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kernel/entities/KvGeBoundBlock3d.h"
 #include "kernel/entities/KvGeCurve2d.h"
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -25,15 +26,6 @@ KvGeImpCurve3d* impOf(const KvGeCurve3d& curve) noexcept {
 
 KvGeImpPointOnCurve3d* impOf(const KvGePointOnCurve3d& point) noexcept {
     return static_cast<KvGeImpPointOnCurve3d*>(point.impEntity());
-}
-
-// A new owning handle next to `neighbour`; the piece is deleted when the
-// handle cannot be had.
-KvGeCurve3d* adopt(KvGeImpCurve3d* piece, const void* neighbour) {
-    if (!piece) return nullptr;
-    auto* handle = new (KvGeCurve3d::allocTag(), neighbour) KvGeCurve3d(piece);
-    if (!handle) delete piece;
-    return handle;
 }
 
 }  // namespace
@@ -148,7 +140,7 @@ bool KvGeCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
         auto* piece = static_cast<KvGeImpCurve3d*>(curves[i]);
         if (!piece) continue;
         const bool fresh = i < isNew.length() && isNew[i] != 0;
-        curves[i] = fresh ? static_cast<void*>(adopt(piece, this))
+        curves[i] = fresh ? static_cast<void*>(KvGeHandleCore::adopt<KvGeCurve3d>(piece, this))
                           : static_cast<void*>(piece->entity3d(true));
     }
     return exploded;
@@ -198,11 +190,7 @@ bool KvGeCurve3d::isDegenerate(KvGeEntity3d*& entity, const KvGeTol& tol) const 
     if (!curveImp()) return false;
     KvGeImpEntity3d* degenerate = nullptr;
     const bool result = curveImp()->isDegenerateEntity(degenerate, tol);
-    if (degenerate) {
-        entity = new (KvGeEntity3d::allocTag(), this)
-            KvGeEntity3d(degenerate, KvGeHandleOwnership::kOwnsImp);
-        if (!entity) delete degenerate;
-    }
+    entity = KvGeHandleCore::adopt<KvGeEntity3d>(degenerate, this, KvGeHandleOwnership::kOwnsImp);
     return result;
 }
 
@@ -258,20 +246,15 @@ void KvGeCurve3d::split(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2
     KvGeImpCurve3d* first = nullptr;
     KvGeImpCurve3d* second = nullptr;
     curveImp()->split(param, first, second);
-    piece1 = adopt(first, this);
-    piece2 = adopt(second, this);
+    piece1 = KvGeHandleCore::adopt<KvGeCurve3d>(first, this);
+    piece2 = KvGeHandleCore::adopt<KvGeCurve3d>(second, this);
 }
 
 KvGeCurve2d* KvGeCurve3d::convertTo2d() const {
     if (!curveImp()) return nullptr;
     auto* copy = static_cast<KvGeImpCurve3d*>(curveImp()->copy());
-    if (!copy) return nullptr;
-    auto* handle = new (KvGeCurve2d::allocTag(), this) KvGeCurve2d(copy);
-    if (!handle) {
-        delete copy;
-        return nullptr;
-    }
-    copy->convertTo2d();
+    auto* handle = KvGeHandleCore::adopt<KvGeCurve2d>(copy, this);
+    if (handle) copy->convertTo2d();
     return handle;
 }
 
@@ -325,14 +308,9 @@ KvGeEntity3d* KvGeCurve3d::project(const KvGePlane& plane, const KvGeVector3d& d
     KvGeImpEntity3d* image = curveImp()->project(*impOf(plane), direction, tol);
     if (!image) return nullptr;
     // A curve comes back in a curve handle, a point in a plain one.
-    KvGeEntity3d* handle = nullptr;
     if (image->isKindOf(KvGeEntityType::kCurve3d, false))
-        handle = new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(static_cast<KvGeImpCurve3d*>(image));
-    else
-        handle = new (KvGeEntity3d::allocTag(), this)
-            KvGeEntity3d(image, KvGeHandleOwnership::kOwnsImp);
-    if (!handle) delete image;
-    return handle;
+        return KvGeHandleCore::adopt<KvGeCurve3d>(static_cast<KvGeImpCurve3d*>(image), this);
+    return KvGeHandleCore::adopt<KvGeEntity3d>(image, this, KvGeHandleOwnership::kOwnsImp);
 }
 
 KvGeEntity3d* KvGeCurve3d::orthoProject(const KvGePlane& plane, const KvGeTol& tol) const {

@@ -76,6 +76,17 @@ public:
         return result;
     }
 
+    // A new handle next to `neighbour`, made from (imp, args...), to own a new
+    // implementation; the implementation is deleted when the handle cannot be
+    // had. Null for no implementation.
+    template <class Handle, class Imp, class... Args>
+    static Handle* adopt(Imp* imp, const void* neighbour, Args... args) {
+        if (!imp) return nullptr;
+        auto* handle = new (Handle::allocTag(), neighbour) Handle(imp, args...);
+        if (!handle) delete imp;
+        return handle;
+    }
+
     // A handle an implementation made for itself, deleted with it: turned
     // into a borrower first, so that it does not delete the implementation in
     // turn.
