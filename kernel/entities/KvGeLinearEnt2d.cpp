@@ -12,6 +12,8 @@ KvGeImpLinearEnt3d* impOf(const KvGeLinearEnt2d& line) noexcept {
 
 }  // namespace
 
+KvGeLinearEnt2d::KvGeLinearEnt2d(KvGeImpLinearEnt3d* imp) noexcept : KvGeCurve2d(imp) {}
+
 KvGeLinearEnt2d& KvGeLinearEnt2d::operator=(const KvGeLinearEnt2d& other) noexcept {
     KvGeCurve2d::operator=(other);
     return *this;
@@ -50,6 +52,27 @@ void KvGeLinearEnt2d::getLine(KvGeLine2d& line) const {
 void KvGeLinearEnt2d::getPerpLine(const KvGePoint2d& point, KvGeLine2d& line) const {
     const KvGeVector2d d = direction();
     line.set(point, KvGeVector2d(-d.y, d.x));
+}
+
+bool KvGeLinearEnt2d::intersectWith(const KvGeLinearEnt2d& other, KvGePoint2d& point,
+                                    const KvGeTol& tol) const {
+    KvGePoint3d meet;
+    if (!linearImp() || !impOf(other) || !linearImp()->intersectWith(*impOf(other), meet, tol))
+        return false;
+    point = KvGePoint2d(meet.x, meet.y);
+    return true;
+}
+
+bool KvGeLinearEnt2d::overlap(const KvGeLinearEnt2d& other, KvGeLinearEnt2d*& overlap,
+                              const KvGeTol& tol) const {
+    overlap = nullptr;
+    KvGeImpLinearEnt3d* common = nullptr;
+    if (!linearImp() || !impOf(other) || !linearImp()->overlap(*impOf(other), common, tol))
+        return false;
+    overlap = new (allocTag(), this) KvGeLinearEnt2d(common);
+    if (overlap) return true;
+    delete common;
+    return false;
 }
 
 bool KvGeLinearEnt2d::isColinearTo(const KvGeLinearEnt2d& other, const KvGeTol& tol) const {
