@@ -119,6 +119,26 @@ TEST(PlaneClosestPair, SmallSquareAboveALargeOne) {
     EXPECT_TRUE(large.isOn(onLarge));
 }
 
+TEST(PlaneClosestPair, LineBesideASquareIsNearestToAnEdge) {
+    const KvGeBoundedPlane square;
+    struct Case {
+        KvGeLine3d line;
+        KvGePoint3d onSquare, onLine;
+    } const cases[] = {
+        // Upright beside the edge x = 1.
+        {KvGeLine3d(KvGePoint3d(2, 0.5, 1), KvGeVector3d(0, 0, 1)), {1, 0.5, 0}, {2, 0.5, 0}},
+        // Slanting past it, meeting the carrier plane outside the square.
+        {KvGeLine3d(KvGePoint3d(2, 0.5, 0), KvGeVector3d(1, 0, 1)), {1, 0.5, 0}, {1.5, 0.5, -0.5}},
+        // Across the corner (1, 1, 0), above it.
+        {KvGeLine3d(KvGePoint3d(2, 1, 1), KvGeVector3d(1, -1, 0)), {1, 1, 0}, {1.5, 1.5, 1}},
+    };
+    for (const Case& c : cases) {
+        KvGePoint3d onLine;
+        expectNear(square.closestPointToLinearEnt(c.line, onLine), c.onSquare);
+        expectNear(onLine, c.onLine);
+    }
+}
+
 TEST(PlaneClosestPair, ParallelAndCrossingPlanes) {
     const KvGePlane below(0.0, 0.0, 1.0, 0.0);
     const KvGePlane above(0.0, 0.0, 1.0, -3.0);
