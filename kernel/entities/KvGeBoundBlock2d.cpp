@@ -1,6 +1,7 @@
 #include "kernel/entities/KvGeBoundBlock2d.h"
 
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector2d.h"
@@ -11,9 +12,6 @@ KvGeImpBoundBlock3d* attached(KvGeImpBoundBlock3d* imp, KvGeBoundBlock2d* handle
     if (imp) imp->attach2d(handle, KvGeEntityType::kBoundBlock2d);
     return imp;
 }
-
-KvGePoint3d lifted(const KvGePoint2d& p) noexcept { return {p.x, p.y, 0.0}; }
-KvGeVector3d lifted(const KvGeVector2d& v) noexcept { return {v.x, v.y, 0.0}; }
 
 }  // namespace
 
@@ -31,14 +29,14 @@ KvGeBoundBlock2d::KvGeBoundBlock2d(const KvGeBoundBlock2d& other) noexcept : KvG
 
 KvGeBoundBlock2d::KvGeBoundBlock2d(const KvGePoint2d& p1, const KvGePoint2d& p2) noexcept {
     mImp = attached(new (KvGeImpBoundBlock3d::allocTag(), this)
-                        KvGeImpBoundBlock3d(lifted(p1), lifted(p2)),
+                        KvGeImpBoundBlock3d(kvGeLift(p1), kvGeLift(p2)),
                     this);
 }
 
 KvGeBoundBlock2d::KvGeBoundBlock2d(const KvGePoint2d& base, const KvGeVector2d& dir1,
                                    const KvGeVector2d& dir2) noexcept {
     mImp = attached(new (KvGeImpBoundBlock3d::allocTag(), this) KvGeImpBoundBlock3d(
-                        lifted(base), lifted(dir1), lifted(dir2), KvGeVector3d::kZero),
+                        kvGeLift(base), kvGeLift(dir1), kvGeLift(dir2), KvGeVector3d::kZero),
                     this);
 }
 
@@ -59,7 +57,7 @@ KvGeImpBoundBlock3d* KvGeBoundBlock2d::block() const noexcept {
 }
 
 bool KvGeBoundBlock2d::contains(const KvGePoint2d& p) const {
-    return mImp && block()->contains(lifted(p), kvGeGlobalTol.pointTolerance());
+    return mImp && block()->contains(kvGeLift(p), kvGeGlobalTol.pointTolerance());
 }
 
 bool KvGeBoundBlock2d::isDisjoint(const KvGeBoundBlock2d& other) const {
@@ -68,7 +66,7 @@ bool KvGeBoundBlock2d::isDisjoint(const KvGeBoundBlock2d& other) const {
 }
 
 KvGeBoundBlock2d& KvGeBoundBlock2d::extend(const KvGePoint2d& p) {
-    if (mImp) block()->extend(lifted(p));
+    if (mImp) block()->extend(kvGeLift(p));
     return *this;
 }
 
@@ -106,12 +104,12 @@ KvGeBoundBlock2d& KvGeBoundBlock2d::setIsBox(bool isBox) {
 }
 
 KvGeBoundBlock2d& KvGeBoundBlock2d::set(const KvGePoint2d& p1, const KvGePoint2d& p2) {
-    if (mImp) block()->set(lifted(p1), lifted(p2));
+    if (mImp) block()->set(kvGeLift(p1), kvGeLift(p2));
     return *this;
 }
 
 KvGeBoundBlock2d& KvGeBoundBlock2d::set(const KvGePoint2d& base, const KvGeVector2d& dir1,
                                         const KvGeVector2d& dir2) {
-    if (mImp) block()->set(lifted(base), lifted(dir1), lifted(dir2), KvGeVector3d::kZero);
+    if (mImp) block()->set(kvGeLift(base), kvGeLift(dir1), kvGeLift(dir2), KvGeVector3d::kZero);
     return *this;
 }

@@ -4,10 +4,12 @@
 
 #include "kernel/entities/KvGeBoundBlock2d.h"
 #include "kernel/entities/KvGeCurve3d.h"
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
 #include "kernel/entities/KvGePointOnCurve2d.h"
@@ -23,8 +25,6 @@
 
 namespace {
 
-constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
-constexpr KvGePoint2d drop(const KvGePoint3d& p) noexcept { return KvGePoint2d(p.x, p.y); }
 
 KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
     return static_cast<KvGeImpCurve3d*>(curve.impEntity());
@@ -32,13 +32,6 @@ KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
 
 KvGeImpPointOnCurve3d* impOf(const KvGePointOnCurve2d& point) noexcept {
     return static_cast<KvGeImpPointOnCurve3d*>(point.impEntity());
-}
-
-KvGeCurve2d* adopt(KvGeImpCurve3d* piece, const void* neighbour) {
-    if (!piece) return nullptr;
-    auto* handle = new (KvGeCurve2d::allocTag(), neighbour) KvGeCurve2d(piece);
-    if (!handle) delete piece;
-    return handle;
 }
 
 }  // namespace
@@ -66,29 +59,13 @@ KvGePoint2d KvGeCurve2d::closestPointToCurve(const KvGeCurve2d& curve, KvGePoint
     if (!curveImp() || !impOf(curve)) return KvGePoint2d();
     KvGePoint3d onOther;
     const KvGePoint3d onThis = curveImp()->closestPointToCurve(*impOf(curve), onOther, tol);
-    pointOnCurve = drop(onOther);
-    return drop(onThis);
+    pointOnCurve = kvGeDrop(onOther);
+    return kvGeDrop(onThis);
 }
 
 KvGePoint2d KvGeCurve2d::closestPointTo(const KvGePoint2d& point, const KvGeTol& tol) const {
-    const KvGeImpCurve3d* imp = curveImp();
-    if (!imp) return KvGePoint2d();
-    int kind = 0;
-    if (imp->isDegenerateKind(kind, kvGeGlobalTol)) {
-        if (kind == KvGeEntityType::kPosition2d || kind == KvGeEntityType::kPosition3d) {
-            KvGeImpInterval interval(1e-12);
-            imp->getInterval(interval);
-            return drop(imp->evalPoint(interval.boundValue()));
-        }
-        if (kind == KvGeEntityType::kLineSeg2d || kind == KvGeEntityType::kLineSeg3d) {
-            KvGePoint3d start, end;
-            imp->hasStartPoint(start);
-            imp->hasEndPoint(end);
-            return drop(KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(lift(point), tol));
-        }
-    }
-    // Any other degenerate kind still has an ordinary closest point.
-    return drop(imp->closestPointTo(lift(point), tol));
+    if (!curveImp()) return KvGePoint2d();
+    return kvGeDrop(curveImp()->publicClosestPointTo(kvGeLift(point), tol));
 }
 
 void KvGeCurve2d::closestPointsToCurve(const KvGeCurve2d& curve, KvGePointOnCurve2d& pointOnThis,
@@ -101,13 +78,13 @@ void KvGeCurve2d::closestPointsToCurve(const KvGeCurve2d& curve, KvGePointOnCurv
 void KvGeCurve2d::closestPointOnCurve(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
                                       const KvGeTol& tol) const {
     if (!curveImp() || !impOf(pointOnCurve)) return;
-    curveImp()->closestPointOnCurve(lift(point), *impOf(pointOnCurve), tol);
+    curveImp()->closestPointOnCurve(kvGeLift(point), *impOf(pointOnCurve), tol);
 }
 
 bool KvGeCurve2d::footOfPerpendicular(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
                                       const KvGeTol& tol) const {
     if (!curveImp() || !impOf(pointOnCurve)) return false;
-    return curveImp()->footOfPerpendicular(lift(point), *impOf(pointOnCurve), tol);
+    return curveImp()->footOfPerpendicular(kvGeLift(point), *impOf(pointOnCurve), tol);
 }
 
 double KvGeCurve2d::distanceToCurve(const KvGeCurve2d& curve, const KvGeTol& tol) const {
@@ -116,13 +93,13 @@ double KvGeCurve2d::distanceToCurve(const KvGeCurve2d& curve, const KvGeTol& tol
 }
 
 double KvGeCurve2d::distanceTo(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() ? curveImp()->distanceTo(lift(point), tol) : 0.0;
+    return curveImp() ? curveImp()->distanceTo(kvGeLift(point), tol) : 0.0;
 }
 
 // ------------------------------------------------------------ evaluation
 
 KvGePoint2d KvGeCurve2d::pointAtParameter(double param) const {
-    return curveImp() ? drop(curveImp()->evalPoint(param)) : KvGePoint2d();
+    return curveImp() ? kvGeDrop(curveImp()->evalPoint(param)) : KvGePoint2d();
 }
 
 KvGePoint2d KvGeCurve2d::evaluate(double param, int n, KvGeVector2dArray& derivatives) const {
@@ -132,7 +109,7 @@ KvGePoint2d KvGeCurve2d::evaluate(double param, int n, KvGeVector2dArray& deriva
     derivatives.setLogicalLength(spatial.length());
     const int count = std::min(std::min(n, spatial.length()), derivatives.length());
     for (int i = 0; i < count; ++i) derivatives[i].set(spatial[i].x, spatial[i].y);
-    return drop(p);
+    return kvGeDrop(p);
 }
 
 bool KvGeCurve2d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
@@ -142,7 +119,7 @@ bool KvGeCurve2d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
         auto* piece = static_cast<KvGeImpCurve3d*>(curves[i]);
         if (!piece) continue;
         const bool fresh = i < isNew.length() && isNew[i] != 0;
-        curves[i] = fresh ? static_cast<void*>(adopt(piece, this))
+        curves[i] = fresh ? static_cast<void*>(KvGeHandleCore::adopt<KvGeCurve2d>(piece, this))
                           : static_cast<void*>(piece->entity2d(true));
     }
     return exploded;
@@ -159,21 +136,21 @@ void KvGeCurve2d::getInterval(KvGeInterval& range, KvGePoint2d& start, KvGePoint
     if (!curveImp() || !interval) return;
     KvGePoint3d s, e;
     curveImp()->getIntervalAndEndPoints(*interval, s, e);
-    if (interval->isBoundedBelow()) start = drop(s);
-    if (interval->isBoundedAbove()) end = drop(e);
+    if (interval->isBoundedBelow()) start = kvGeDrop(s);
+    if (interval->isBoundedAbove()) end = kvGeDrop(e);
 }
 
 bool KvGeCurve2d::hasStartPoint(KvGePoint2d& start) const {
     KvGePoint3d p;
     if (!curveImp() || !curveImp()->hasStartPoint(p)) return false;
-    start = drop(p);
+    start = kvGeDrop(p);
     return true;
 }
 
 bool KvGeCurve2d::hasEndPoint(KvGePoint2d& end) const {
     KvGePoint3d p;
     if (!curveImp() || !curveImp()->hasEndPoint(p)) return false;
-    end = drop(p);
+    end = kvGeDrop(p);
     return true;
 }
 
@@ -183,15 +160,7 @@ KvGeCurve2d& KvGeCurve2d::setInterval() {
 }
 
 bool KvGeCurve2d::setInterval(const KvGeInterval& range) {
-    const KvGeImpInterval* wanted = range.impInterval();
-    if (!curveImp() || !wanted) return false;
-    KvGeImpInterval current(1e-12);
-    curveImp()->getInterval(current);
-    if (wanted->isBoundedBelow() != current.isBoundedBelow() ||
-        wanted->isBoundedAbove() != current.isBoundedAbove())
-        return false;
-    curveImp()->setInterval(*wanted, true);
-    return true;
+    return curveImp() && range.impInterval() && curveImp()->publicSetInterval(*range.impInterval());
 }
 
 KvGeCurve2d& KvGeCurve2d::reverseParameter() {
@@ -210,11 +179,7 @@ bool KvGeCurve2d::isDegenerate(KvGeEntity2d*& entity, const KvGeTol& tol) const 
     if (!curveImp()) return false;
     KvGeImpEntity3d* degenerate = nullptr;
     const bool result = curveImp()->isDegenerateEntity(degenerate, tol);
-    if (degenerate) {
-        entity = new (KvGeEntity2d::allocTag(), this)
-            KvGeEntity2d(degenerate, KvGeHandleOwnership::kOwnsImp);
-        if (!entity) delete degenerate;
-    }
+    entity = KvGeHandleCore::adopt<KvGeEntity2d>(degenerate, this, KvGeHandleOwnership::kOwnsImp);
     return result;
 }
 
@@ -234,11 +199,11 @@ bool KvGeCurve2d::isLinear(KvGeLine2d& line, const KvGeTol& tol) const {
 }
 
 bool KvGeCurve2d::isOn(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() && curveImp()->isOn(lift(point), tol);
+    return curveImp() && curveImp()->isOn(kvGeLift(point), tol);
 }
 
 bool KvGeCurve2d::isOn(const KvGePoint2d& point, double& param, const KvGeTol& tol) const {
-    return curveImp() && curveImp()->isOnWithParam(lift(point), param, tol);
+    return curveImp() && curveImp()->isOnWithParam(kvGeLift(point), param, tol);
 }
 
 bool KvGeCurve2d::isOn(double param, const KvGeTol& tol) const {
@@ -258,7 +223,7 @@ double KvGeCurve2d::paramAtLength(double datum, double length, bool forward, dou
 }
 
 double KvGeCurve2d::paramOf(const KvGePoint2d& point, const KvGeTol& tol) const {
-    return curveImp() ? curveImp()->paramOf(lift(point), tol) : 0.0;
+    return curveImp() ? curveImp()->paramOf(kvGeLift(point), tol) : 0.0;
 }
 
 // --------------------------------------------------------------- pieces
@@ -270,7 +235,7 @@ void KvGeCurve2d::samplePoints(double from, double to, double approxEps,
     KvGePoint3dArray spatial;
     curveImp()->samplePoints(from, to, approxEps, scratch, spatial, params, nullptr, nullptr);
     points.setLogicalLength(spatial.length());
-    for (int i = 0; i < points.length(); ++i) points[i] = drop(spatial[i]);
+    for (int i = 0; i < points.length(); ++i) points[i] = kvGeDrop(spatial[i]);
 }
 
 void KvGeCurve2d::split(double param, KvGeCurve2d*& piece1, KvGeCurve2d*& piece2) const {
@@ -279,20 +244,15 @@ void KvGeCurve2d::split(double param, KvGeCurve2d*& piece1, KvGeCurve2d*& piece2
     KvGeImpCurve3d* first = nullptr;
     KvGeImpCurve3d* second = nullptr;
     curveImp()->split(param, first, second);
-    piece1 = adopt(first, this);
-    piece2 = adopt(second, this);
+    piece1 = KvGeHandleCore::adopt<KvGeCurve2d>(first, this);
+    piece2 = KvGeHandleCore::adopt<KvGeCurve2d>(second, this);
 }
 
 KvGeCurve3d* KvGeCurve2d::convertTo3d() const {
     if (!curveImp()) return nullptr;
     auto* copy = static_cast<KvGeImpCurve3d*>(curveImp()->copy());
-    if (!copy) return nullptr;
-    auto* handle = new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(copy);
-    if (!handle) {
-        delete copy;
-        return nullptr;
-    }
-    copy->convertTo3d();
+    auto* handle = KvGeHandleCore::adopt<KvGeCurve3d>(copy, this);
+    if (handle) copy->convertTo3d();
     return handle;
 }
 
@@ -302,20 +262,6 @@ namespace {
 
 KvGeImpBoundBlock3d* impOf(const KvGeBoundBlock2d& block) noexcept {
     return static_cast<KvGeImpBoundBlock3d*>(block.impEntity());
-}
-
-void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, bool oriented) {
-    int kind = 0;
-    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
-        KvGePoint3d start, end;
-        const bool hasStart = curve.hasStartPoint(start);
-        const bool hasEnd = curve.hasEndPoint(end);
-        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
-        return;
-    }
-    KvGeImpInterval interval(1e-12);
-    curve.getInterval(interval);
-    curve.boundBlock(block, 2, interval, oriented);
 }
 
 }  // namespace
@@ -329,7 +275,7 @@ KvGeBoundBlock2d KvGeCurve2d::boundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock2d KvGeCurve2d::boundBlock() const {
     KvGeBoundBlock2d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), false);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 2, false);
     return result;
 }
 
@@ -342,6 +288,6 @@ KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock() const {
     KvGeBoundBlock2d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), true);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 2, true);
     return result;
 }

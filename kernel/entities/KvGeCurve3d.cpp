@@ -2,6 +2,7 @@
 
 #include "kernel/entities/KvGeBoundBlock3d.h"
 #include "kernel/entities/KvGeCurve2d.h"
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -11,7 +12,6 @@
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/entities/KvGePointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
-#include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
@@ -26,15 +26,6 @@ KvGeImpCurve3d* impOf(const KvGeCurve3d& curve) noexcept {
 
 KvGeImpPointOnCurve3d* impOf(const KvGePointOnCurve3d& point) noexcept {
     return static_cast<KvGeImpPointOnCurve3d*>(point.impEntity());
-}
-
-// A new owning handle next to `neighbour`; the piece is deleted when the
-// handle cannot be had.
-KvGeCurve3d* adopt(KvGeImpCurve3d* piece, const void* neighbour) {
-    if (!piece) return nullptr;
-    auto* handle = new (KvGeCurve3d::allocTag(), neighbour) KvGeCurve3d(piece);
-    if (!handle) delete piece;
-    return handle;
 }
 
 }  // namespace
@@ -67,23 +58,7 @@ KvGePoint3d KvGeCurve3d::closestPointToCurve(const KvGeCurve3d& curve, KvGePoint
 }
 
 KvGePoint3d KvGeCurve3d::closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const {
-    const KvGeImpCurve3d* imp = curveImp();
-    if (!imp) return KvGePoint3d();
-    int kind = 0;
-    if (imp->isDegenerateKind(kind, kvGeGlobalTol)) {
-        if (kind == KvGeEntityType::kPosition3d || kind == KvGeEntityType::kPosition2d) {
-            KvGeImpInterval interval(1e-12);
-            imp->getInterval(interval);
-            return imp->evalPoint(interval.boundValue());
-        }
-        if (kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d) {
-            KvGePoint3d start, end;
-            imp->hasStartPoint(start);
-            imp->hasEndPoint(end);
-            return KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(point, tol);
-        }
-    }
-    return imp->closestPointTo(point, tol);
+    return curveImp() ? curveImp()->publicClosestPointTo(point, tol) : KvGePoint3d();
 }
 
 void KvGeCurve3d::closestPointsToCurve(const KvGeCurve3d& curve, KvGePointOnCurve3d& pointOnThis,
@@ -165,7 +140,7 @@ bool KvGeCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& isNew) const {
         auto* piece = static_cast<KvGeImpCurve3d*>(curves[i]);
         if (!piece) continue;
         const bool fresh = i < isNew.length() && isNew[i] != 0;
-        curves[i] = fresh ? static_cast<void*>(adopt(piece, this))
+        curves[i] = fresh ? static_cast<void*>(KvGeHandleCore::adopt<KvGeCurve3d>(piece, this))
                           : static_cast<void*>(piece->entity3d(true));
     }
     return exploded;
@@ -196,16 +171,7 @@ KvGeCurve3d& KvGeCurve3d::setInterval() {
 }
 
 bool KvGeCurve3d::setInterval(const KvGeInterval& range) {
-    const KvGeImpInterval* wanted = range.impInterval();
-    if (!curveImp() || !wanted) return false;
-    KvGeImpInterval current(1e-12);
-    curveImp()->getInterval(current);
-    // Bounding an unbounded side, or the reverse, would change the kind.
-    if (wanted->isBoundedBelow() != current.isBoundedBelow() ||
-        wanted->isBoundedAbove() != current.isBoundedAbove())
-        return false;
-    curveImp()->setInterval(*wanted, true);
-    return true;
+    return curveImp() && range.impInterval() && curveImp()->publicSetInterval(*range.impInterval());
 }
 
 KvGeCurve3d& KvGeCurve3d::reverseParameter() {
@@ -224,11 +190,7 @@ bool KvGeCurve3d::isDegenerate(KvGeEntity3d*& entity, const KvGeTol& tol) const 
     if (!curveImp()) return false;
     KvGeImpEntity3d* degenerate = nullptr;
     const bool result = curveImp()->isDegenerateEntity(degenerate, tol);
-    if (degenerate) {
-        entity = new (KvGeEntity3d::allocTag(), this)
-            KvGeEntity3d(degenerate, KvGeHandleOwnership::kOwnsImp);
-        if (!entity) delete degenerate;
-    }
+    entity = KvGeHandleCore::adopt<KvGeEntity3d>(degenerate, this, KvGeHandleOwnership::kOwnsImp);
     return result;
 }
 
@@ -284,20 +246,15 @@ void KvGeCurve3d::split(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2
     KvGeImpCurve3d* first = nullptr;
     KvGeImpCurve3d* second = nullptr;
     curveImp()->split(param, first, second);
-    piece1 = adopt(first, this);
-    piece2 = adopt(second, this);
+    piece1 = KvGeHandleCore::adopt<KvGeCurve3d>(first, this);
+    piece2 = KvGeHandleCore::adopt<KvGeCurve3d>(second, this);
 }
 
 KvGeCurve2d* KvGeCurve3d::convertTo2d() const {
     if (!curveImp()) return nullptr;
     auto* copy = static_cast<KvGeImpCurve3d*>(curveImp()->copy());
-    if (!copy) return nullptr;
-    auto* handle = new (KvGeCurve2d::allocTag(), this) KvGeCurve2d(copy);
-    if (!handle) {
-        delete copy;
-        return nullptr;
-    }
-    copy->convertTo2d();
+    auto* handle = KvGeHandleCore::adopt<KvGeCurve2d>(copy, this);
+    if (handle) copy->convertTo2d();
     return handle;
 }
 
@@ -313,23 +270,6 @@ KvGeImpPlanarEnt* impOf(const KvGePlane& plane) noexcept {
     return static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
 }
 
-// The block of a curve over its own interval; a degenerate curve gives the
-// box through the end points it has.
-void ownBlock(const KvGeImpCurve3d& curve, KvGeImpBoundBlock3d& block, int dimension,
-              bool oriented) {
-    int kind = 0;
-    if (curve.isDegenerateKind(kind, kvGeGlobalTol)) {
-        KvGePoint3d start, end;
-        const bool hasStart = curve.hasStartPoint(start);
-        const bool hasEnd = curve.hasEndPoint(end);
-        if (hasStart || hasEnd) block.set(hasStart ? start : end, hasEnd ? end : start);
-        return;
-    }
-    KvGeImpInterval interval(1e-12);
-    curve.getInterval(interval);
-    curve.boundBlock(block, dimension, interval, oriented);
-}
-
 }  // namespace
 
 KvGeBoundBlock3d KvGeCurve3d::boundBlock(const KvGeInterval& range) const {
@@ -341,7 +281,7 @@ KvGeBoundBlock3d KvGeCurve3d::boundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock3d KvGeCurve3d::boundBlock() const {
     KvGeBoundBlock3d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, false);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 3, false);
     return result;
 }
 
@@ -354,7 +294,7 @@ KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock(const KvGeInterval& range) const {
 
 KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock() const {
     KvGeBoundBlock3d result;
-    if (curveImp() && impOf(result)) ownBlock(*curveImp(), *impOf(result), 3, true);
+    if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 3, true);
     return result;
 }
 
@@ -368,14 +308,9 @@ KvGeEntity3d* KvGeCurve3d::project(const KvGePlane& plane, const KvGeVector3d& d
     KvGeImpEntity3d* image = curveImp()->project(*impOf(plane), direction, tol);
     if (!image) return nullptr;
     // A curve comes back in a curve handle, a point in a plain one.
-    KvGeEntity3d* handle = nullptr;
     if (image->isKindOf(KvGeEntityType::kCurve3d, false))
-        handle = new (KvGeCurve3d::allocTag(), this) KvGeCurve3d(static_cast<KvGeImpCurve3d*>(image));
-    else
-        handle = new (KvGeEntity3d::allocTag(), this)
-            KvGeEntity3d(image, KvGeHandleOwnership::kOwnsImp);
-    if (!handle) delete image;
-    return handle;
+        return KvGeHandleCore::adopt<KvGeCurve3d>(static_cast<KvGeImpCurve3d*>(image), this);
+    return KvGeHandleCore::adopt<KvGeEntity3d>(image, this, KvGeHandleOwnership::kOwnsImp);
 }
 
 KvGeEntity3d* KvGeCurve3d::orthoProject(const KvGePlane& plane, const KvGeTol& tol) const {

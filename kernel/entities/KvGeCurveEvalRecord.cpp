@@ -1,8 +1,3 @@
 #include "kernel/entities/KvGeCurveEvalRecord.h"
 
 KvGeEvaluatorDataCurve::~KvGeEvaluatorDataCurve() = default;
-
-CurveEvalRecord::~CurveEvalRecord() {
-    delete mEvaluatorData;
-    delete mTransform;
-}

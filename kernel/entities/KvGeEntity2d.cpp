@@ -1,5 +1,6 @@
 #include "kernel/entities/KvGeEntity2d.h"
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpEntity3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeLine2d.h"
@@ -11,10 +12,6 @@
 #include "kernel/foundation/KvGeVector3d.h"
 
 namespace {
-
-KvGeImpEntity3d* cloneNear(const KvGeImpEntity3d* imp, const void* neighbour) noexcept {
-    return imp ? static_cast<KvGeImpEntity3d*>(imp->copyNear(neighbour)) : nullptr;
-}
 
 // The 4x4 form of a transformation of the plane z = 0. z is scaled like the
 // 2-D x axis, so that a 2-D similarity stays a 3-D similarity.
@@ -40,47 +37,18 @@ KvGeEntity2d::KvGeEntity2d(KvGeImpEntity3d* imp, KvGeHandleOwnership ownership) 
     if (imp) imp->attach2d(this, imp->type(true));
 }
 
-KvGeEntity2d::KvGeEntity2d(const KvGeEntity2d& other) noexcept
-    : KvGeHeapObject<KvGeEntity2d>(), mImp(cloneNear(other.mImp, this)) {
-    if (mImp) mImp->attach2d(this, other.mImp->entityType());
+KvGeEntity2d::KvGeEntity2d(const KvGeEntity2d& other) noexcept : KvGeHeapObject<KvGeEntity2d>() {
+    KvGeHandleCore::copyFrom(*this, other);
 }
 
-KvGeEntity2d::~KvGeEntity2d() {
-    if (mOwnership > 0) {
-        KvGeImpEntity3d* imp = mImp;
-        mImp = nullptr;
-        delete imp;
-        mOwnership = KvGeHandleOwnership::kReleasedImp;
-    } else if (mImp) {
-        mImp->forgetHandle(this);
-    }
-}
+KvGeEntity2d::~KvGeEntity2d() { KvGeHandleCore::release(*this); }
 
 KvGeEntity2d& KvGeEntity2d::operator=(const KvGeEntity2d& other) noexcept {
-    if (this == &other && mOwnership >= 1) return *this;
-    // Clone before letting go: both handles may hold the same implementation.
-    KvGeImpEntity3d* clone = cloneNear(other.mImp, this);
-    KvGeImpEntity3d* old = mImp;
-    mImp = nullptr;
-    if (old) {
-        if (mOwnership > 0)
-            delete old;
-        else
-            old->forgetHandle(this);
-    }
-    mImp = clone;
-    mOwnership = KvGeHandleOwnership::kOwnsImp;
-    if (clone) clone->attach2d(this, clone->entityType());
+    KvGeHandleCore::assign(*this, other);
     return *this;
 }
 
-KvGeEntity2d* KvGeEntity2d::copy() const {
-    auto* handle = new (KvGeEntity2d::allocTag(), this) KvGeEntity2d;
-    if (!handle) return nullptr;
-    handle->mImp = cloneNear(mImp, this);
-    if (handle->mImp) handle->mImp->attach2d(handle, handle->mImp->entityType());
-    return handle;
-}
+KvGeEntity2d* KvGeEntity2d::copy() const { return KvGeHandleCore::copy(*this); }
 
 bool KvGeEntity2d::isKindOf(int code) const { return mImp && mImp->isKindOf(code, true); }
 

@@ -46,5 +46,5 @@ protected:
     int mOwnership = KvGeHandleOwnership::kOwnsImp;
 
 private:
-    friend class KvGeImpEntity3d;
+    friend class KvGeHandleCore;
 };

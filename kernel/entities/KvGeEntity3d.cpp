@@ -1,68 +1,30 @@
 #include "kernel/entities/KvGeEntity3d.h"
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpEntity3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
-
-namespace {
-
-KvGeImpEntity3d* cloneNear(const KvGeImpEntity3d* imp, const void* neighbour) noexcept {
-    return imp ? static_cast<KvGeImpEntity3d*>(imp->copyNear(neighbour)) : nullptr;
-}
-
-}  // namespace
 
 KvGeEntity3d::KvGeEntity3d(KvGeImpEntity3d* imp, KvGeHandleOwnership ownership) noexcept
     : mImp(imp), mOwnership(ownership) {
     if (imp) imp->attach(this, imp->type(true));
 }
 
-KvGeEntity3d::KvGeEntity3d(const KvGeEntity3d& other) noexcept
-    : KvGeHeapObject<KvGeEntity3d>(), mImp(cloneNear(other.mImp, this)) {
-    if (mImp) mImp->attach(this, other.mImp->entityType());
+KvGeEntity3d::KvGeEntity3d(const KvGeEntity3d& other) noexcept : KvGeHeapObject<KvGeEntity3d>() {
+    KvGeHandleCore::copyFrom(*this, other);
 }
 
-KvGeEntity3d::~KvGeEntity3d() {
-    if (mOwnership > 0) {
-        KvGeImpEntity3d* imp = mImp;
-        mImp = nullptr;
-        delete imp;
-        mOwnership = KvGeHandleOwnership::kReleasedImp;
-    } else if (mImp) {
-        // The implementation must not keep pointing at a dead handle.
-        mImp->forgetHandle(this);
-    }
-}
+KvGeEntity3d::~KvGeEntity3d() { KvGeHandleCore::release(*this); }
 
 KvGeEntity3d& KvGeEntity3d::operator=(const KvGeEntity3d& other) noexcept {
-    if (this == &other && mOwnership >= 1) return *this;
-    // Clone before letting go: both handles may hold the same implementation.
-    KvGeImpEntity3d* clone = cloneNear(other.mImp, this);
-    KvGeImpEntity3d* old = mImp;
-    mImp = nullptr;
-    if (old) {
-        if (mOwnership > 0)
-            delete old;
-        else
-            old->forgetHandle(this);
-    }
-    mImp = clone;
-    mOwnership = KvGeHandleOwnership::kOwnsImp;
-    // The clone carries the code it was copied with.
-    if (clone) clone->attach(this, clone->entityType());
+    KvGeHandleCore::assign(*this, other);
     return *this;
 }
 
 const void* KvGeEntity3d::GetImplementationEntity() const { return nullptr; }
 
-KvGeEntity3d* KvGeEntity3d::copy() const {
-    auto* handle = new (KvGeEntity3d::allocTag(), this) KvGeEntity3d;
-    if (!handle) return nullptr;
-    handle->mImp = cloneNear(mImp, this);
-    if (handle->mImp) handle->mImp->attach(handle, handle->mImp->entityType());
-    return handle;
-}
+KvGeEntity3d* KvGeEntity3d::copy() const { return KvGeHandleCore::copy(*this); }
 
 bool KvGeEntity3d::isKindOf(int code) const { return mImp && mImp->isKindOf(code, true); }
 

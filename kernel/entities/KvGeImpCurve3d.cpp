@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeImpCurve3d.h"
 
 #include "kernel/entities/KvGeCurve3d.h"
+#include "kernel/entities/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -304,6 +306,52 @@ void KvGeImpCurve3d::samplePoints(double, double, double, KvGeImpPointOnCurve3d&
 
 void KvGeImpCurve3d::setPieceType(KvGeImpCurve3d* piece, int code3d, int code2d) const noexcept {
     if (piece) piece->setEntityType(entityType() < 0 ? -code2d : code3d);
+}
+
+void KvGeImpCurve3d::boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension,
+                                       bool oriented) const {
+    int kind = 0;
+    if (isDegenerateKind(kind, kvGeGlobalTol)) {
+        KvGePoint3d start, end;
+        const bool hasStart = hasStartPoint(start);
+        const bool hasEnd = hasEndPoint(end);
+        if (hasStart || hasEnd) result.set(hasStart ? start : end, hasEnd ? end : start);
+        return;
+    }
+    KvGeImpInterval interval(1e-12);
+    getInterval(interval);
+    boundBlock(result, dimension, interval, oriented);
+}
+
+KvGePoint3d KvGeImpCurve3d::publicClosestPointTo(const KvGePoint3d& point,
+                                                 const KvGeTol& tol) const {
+    int kind = 0;
+    if (isDegenerateKind(kind, kvGeGlobalTol)) {
+        if (kind == KvGeEntityType::kPosition3d || kind == KvGeEntityType::kPosition2d) {
+            KvGeImpInterval interval(1e-12);
+            getInterval(interval);
+            return evalPoint(interval.boundValue());
+        }
+        if (kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d) {
+            KvGePoint3d start, end;
+            hasStartPoint(start);
+            hasEndPoint(end);
+            return KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(point, tol);
+        }
+    }
+    // Any other degenerate kind still has an ordinary closest point.
+    return closestPointTo(point, tol);
+}
+
+bool KvGeImpCurve3d::publicSetInterval(const KvGeImpInterval& interval) {
+    KvGeImpInterval current(1e-12);
+    getInterval(current);
+    // Bounding an unbounded side, or the reverse, would change the kind.
+    if (interval.isBoundedBelow() != current.isBoundedBelow() ||
+        interval.isBoundedAbove() != current.isBoundedAbove())
+        return false;
+    setInterval(interval, true);
+    return true;
 }
 
 void KvGeImpCurve3d::presetPointOnCurve(KvGeImpPointOnCurve3d& pointOnCurve, double t,

@@ -179,6 +179,16 @@ public:
     // The start (end) point; true when the interval is bounded below (above).
     bool hasStartPoint(KvGePoint3d& point) const;
     bool hasEndPoint(KvGePoint3d& point) const;
+    // The block over the whole interval; a degenerate curve gives the box
+    // through the end points it has, and leaves the block as it is with none.
+    void boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension, bool oriented) const;
+    // closestPointTo as the public handles answer it: a curve degenerate to a
+    // position or a segment (global tolerance) answers for that position or
+    // segment, any other with its own closestPointTo.
+    KvGePoint3d publicClosestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const;
+    // setInterval as the public handles ask for it, with notice; refused,
+    // false, when it would bound an unbounded side or free a bounded one.
+    bool publicSetInterval(const KvGeImpInterval& interval);
 
     // The nearest pair in which one point is an end of one of the curves,
     // paired with its closest point on the other; false when neither curve

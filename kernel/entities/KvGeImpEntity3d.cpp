@@ -1,32 +1,19 @@
 #include "kernel/entities/KvGeImpEntity3d.h"
 
-#include "kernel/entities/KvGeEntity2d.h"
-#include "kernel/entities/KvGeEntity3d.h"
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpExternalObject.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 
 KvGeImpEntity3d::~KvGeImpEntity3d() {
-    if (!mHandle) return;
     if (mOwnsHandle) {
-        // Turned into a borrower first, so that it does not delete us in turn.
-        if (mHandleIs2d) {
-            auto* handle = static_cast<KvGeEntity2d*>(mHandle);
-            handle->mOwnership = KvGeHandleOwnership::kBorrowsImp;
-            delete handle;
-        } else {
-            auto* handle = static_cast<KvGeEntity3d*>(mHandle);
-            handle->mOwnership = KvGeHandleOwnership::kBorrowsImp;
-            delete handle;
-        }
-    } else if (mHandleIs2d) {
-        // A handle that outlives us must not reach back into freed memory.
-        auto* handle = static_cast<KvGeEntity2d*>(mHandle);
-        if (handle->mImp == this) handle->mImp = nullptr;
-    } else {
-        auto* handle = static_cast<KvGeEntity3d*>(mHandle);
-        if (handle->mImp == this) handle->mImp = nullptr;
+        dropOwnedHandle();
+    } else if (mHandle) {
+        if (mHandleIs2d)
+            KvGeHandleCore::cutLoose<KvGeEntity2d>(mHandle, this);
+        else
+            KvGeHandleCore::cutLoose<KvGeEntity3d>(mHandle, this);
     }
     mHandle = nullptr;
 }
@@ -102,15 +89,10 @@ void KvGeImpEntity3d::dropOwnedHandle() noexcept {
     mOwnsHandle = 0;
     void* handle = mHandle;
     mHandle = nullptr;
-    if (mHandleIs2d) {
-        auto* h = static_cast<KvGeEntity2d*>(handle);
-        h->mOwnership = KvGeHandleOwnership::kBorrowsImp;
-        delete h;
-    } else {
-        auto* h = static_cast<KvGeEntity3d*>(handle);
-        h->mOwnership = KvGeHandleOwnership::kBorrowsImp;
-        delete h;
-    }
+    if (mHandleIs2d)
+        KvGeHandleCore::deleteMadeHandle<KvGeEntity2d>(handle);
+    else
+        KvGeHandleCore::deleteMadeHandle<KvGeEntity3d>(handle);
 }
 
 KvGeEntity3d* KvGeImpEntity3d::entity3d(bool create) {

@@ -85,8 +85,7 @@ protected:
     int publicType() const noexcept { return mEntityType < 0 ? -mEntityType : mEntityType; }
 
 private:
-    friend class KvGeEntity3d;
-    friend class KvGeEntity2d;
+    friend class KvGeHandleCore;
 
     // Called by a handle that stops serving this implementation.
     void forgetHandle(const void* handle) noexcept;

@@ -35,8 +35,8 @@ KvGeImpPointOnCurve3d::KvGeImpPointOnCurve3d(const KvGeImpPointOnCurve3d& other)
 }
 
 KvGeImpPointOnCurve3d::~KvGeImpPointOnCurve3d() {
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     // When deleted from the heap the links are already gone, and the curve
     // with them if it only waited for this link: mCurve is then not touched.
     if (mCurve && hasLink(mCurve, kCurveRelation)) removeLink(linkable(mCurve), kCurveRelation);
@@ -46,8 +46,8 @@ KvGeImpPointOnCurve3d& KvGeImpPointOnCurve3d::operator=(const KvGeImpPointOnCurv
     // Dropping first would lose the very transform that is to be copied.
     if (this == &other) return *this;
     copyBase(other);
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     setCurve(other.mCurve);
     copyRecordFrom(other);
     notifyModified();
@@ -56,12 +56,7 @@ KvGeImpPointOnCurve3d& KvGeImpPointOnCurve3d::operator=(const KvGeImpPointOnCurv
 
 void KvGeImpPointOnCurve3d::copyRecordFrom(const KvGeImpPointOnCurve3d& other) {
     mRecord.copyValuesFrom(other.mRecord);
-    if (const KvGeMatrix3d* xform = other.mRecord.transform()) {
-        auto* own = new (KvGeMatrix3d::allocTag(), this) KvGeMatrix3d(*xform);
-        mRecord.setTransform(own);
-        // Values seen through a transform we could not keep are not ours.
-        if (!own) mRecord.clearValid();
-    }
+    mRecord.copyTransformFrom(other.mRecord, this);
 }
 
 // ------------------------------------------------------------ binding
@@ -71,8 +66,8 @@ void KvGeImpPointOnCurve3d::setCurve(const KvGeImpCurve3d* curve) {
     if (mCurve) removeLink(linkable(mCurve), kCurveRelation);
     // Without its link a curve could be changed or deleted unseen.
     mCurve = curve && addLink(linkable(curve), kCurveRelation) ? curve : nullptr;
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     notifyModified();
 }
 
@@ -164,22 +159,6 @@ bool KvGeImpPointOnCurve3d::curvatureVectorAtParameter(double t, double& k, KvGe
 
 // ------------------------------------------------------------ caches
 
-void KvGeImpPointOnCurve3d::dropEvaluatorData() noexcept {
-    if (KvGeEvaluatorDataCurve* data = mRecord.evaluatorData()) {
-        mRecord.setEvaluatorData(nullptr);
-        delete data;
-    }
-    mRecord.clearValid();
-}
-
-void KvGeImpPointOnCurve3d::dropTransform() noexcept {
-    KvGeMatrix3d* xform = mRecord.transform();
-    if (!xform) return;
-    mRecord.setTransform(nullptr);
-    delete xform;
-    dropEvaluatorData();
-}
-
 void KvGeImpPointOnCurve3d::invalidate() noexcept { mRecord.clearValid(); }
 
 // ------------------------------------------------------ entity interface
@@ -206,30 +185,22 @@ bool KvGeImpPointOnCurve3d::isEqualTo(const KvGeImpEntity3d& other, const KvGeTo
     if (mCurve != that.mCurve &&
         (!mCurve || !that.mCurve || !mCurve->isEqualTo(*that.mCurve, tol)))
         return false;
-    const KvGeMatrix3d* mine = mRecord.transform();
-    const KvGeMatrix3d* theirs = that.mRecord.transform();
-    if ((mine == nullptr) != (theirs == nullptr)) return false;
-    if (mine && !mine->isEqualTo(*theirs)) return false;
+    if (!mRecord.hasSameTransformAs(that.mRecord)) return false;
     return point().isEqualTo(that.point(), tol);
 }
 
 KvGeImpEntity3d& KvGeImpPointOnCurve3d::transformBy(const KvGeMatrix3d& xform) {
-    if (KvGeMatrix3d* accumulated = mRecord.transform()) {
-        accumulated->preMultiplyBy(xform);
-    } else {
-        auto* own = new (KvGeMatrix3d::allocTag(), this) KvGeMatrix3d(xform);
-        // Nothing is changed, and nobody told, when the transform cannot be kept.
-        if (!own) return *this;
-        mRecord.setTransform(own);
-    }
-    dropEvaluatorData();
+    // Nothing is changed, and nobody told, when the transform cannot be kept.
+    if (!mRecord.accumulateTransform(xform, this)) return *this;
     notifyTransformed(xform);
     return *this;
 }
 
 // ------------------------------------------------------------- notices
 
-void KvGeImpPointOnCurve3d::onPartnerModified(const DependencyLink*) { dropEvaluatorData(); }
+void KvGeImpPointOnCurve3d::onPartnerModified(const DependencyLink*) {
+    mRecord.dropEvaluatorData();
+}
 
 void KvGeImpPointOnCurve3d::onPartnerDeleted(const DependencyLink* link) {
     // The link goes with the curve.

@@ -76,8 +76,6 @@ protected:
 private:
     // Fills the record up to `order` when that value is not current.
     void ensure(int order) const;
-    void dropEvaluatorData() noexcept;
-    void dropTransform() noexcept;
     // Clears the valid bits; the evaluator cache stays for the next fill.
     void invalidate() noexcept;
     void copyRecordFrom(const KvGeImpPointOnCurve3d& other);

@@ -35,8 +35,8 @@ KvGeImpPointOnSurface::KvGeImpPointOnSurface(const KvGeImpPointOnSurface& other)
 }
 
 KvGeImpPointOnSurface::~KvGeImpPointOnSurface() {
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     // When deleted from the heap the links are already gone, and the surface
     // with them if it only waited for this link: mSurface is then not touched.
     if (mSurface && hasLink(mSurface, kSurfaceRelation))
@@ -47,8 +47,8 @@ KvGeImpPointOnSurface& KvGeImpPointOnSurface::operator=(const KvGeImpPointOnSurf
     // Dropping first would lose the very transform that is to be copied.
     if (this == &other) return *this;
     copyBase(other);
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     setSurface(other.mSurface);
     copyRecordFrom(other);
     notifyModified();
@@ -57,12 +57,7 @@ KvGeImpPointOnSurface& KvGeImpPointOnSurface::operator=(const KvGeImpPointOnSurf
 
 void KvGeImpPointOnSurface::copyRecordFrom(const KvGeImpPointOnSurface& other) {
     mRecord.copyValuesFrom(other.mRecord);
-    if (const KvGeMatrix3d* xform = other.mRecord.transform()) {
-        auto* own = new (KvGeMatrix3d::allocTag(), this) KvGeMatrix3d(*xform);
-        mRecord.setTransform(own);
-        // Values seen through a transform we could not keep are not ours.
-        if (!own) mRecord.clearValid();
-    }
+    mRecord.copyTransformFrom(other.mRecord, this);
 }
 
 // ------------------------------------------------------------ binding
@@ -72,8 +67,8 @@ void KvGeImpPointOnSurface::setSurface(const KvGeImpSurface* surface) {
     if (mSurface) removeLink(linkable(mSurface), kSurfaceRelation);
     // Without its link a surface could be changed or deleted unseen.
     mSurface = surface && addLink(linkable(surface), kSurfaceRelation) ? surface : nullptr;
-    dropTransform();
-    dropEvaluatorData();
+    mRecord.dropTransform();
+    mRecord.dropEvaluatorData();
     notifyModified();
 }
 
@@ -233,22 +228,6 @@ KvGeVector2d KvGeImpPointOnSurface::parameterVectorAt(const KvGeVector3d& w,
 
 // ------------------------------------------------------------ caches
 
-void KvGeImpPointOnSurface::dropEvaluatorData() const noexcept {
-    if (KvGeEvaluatorDataSurface* data = mRecord.evaluatorData()) {
-        mRecord.setEvaluatorData(nullptr);
-        delete data;
-    }
-    mRecord.clearValid();
-}
-
-void KvGeImpPointOnSurface::dropTransform() noexcept {
-    KvGeMatrix3d* xform = mRecord.transform();
-    if (!xform) return;
-    mRecord.setTransform(nullptr);
-    delete xform;
-    dropEvaluatorData();
-}
-
 void KvGeImpPointOnSurface::invalidate() noexcept { mRecord.clearValid(); }
 
 // ------------------------------------------------------ entity interface
@@ -272,31 +251,22 @@ bool KvGeImpPointOnSurface::isEqualTo(const KvGeImpEntity3d& other, const KvGeTo
     if (mSurface != that.mSurface &&
         (!mSurface || !that.mSurface || !mSurface->isEqualTo(*that.mSurface, tol)))
         return false;
-    const KvGeMatrix3d* mine = mRecord.transform();
-    const KvGeMatrix3d* theirs = that.mRecord.transform();
-    if ((mine == nullptr) != (theirs == nullptr)) return false;
-    if (mine && !mine->isEqualTo(*theirs)) return false;
+    if (!mRecord.hasSameTransformAs(that.mRecord)) return false;
     return point().isEqualTo(that.point(), tol);
 }
 
 KvGeImpEntity3d& KvGeImpPointOnSurface::transformBy(const KvGeMatrix3d& xform) {
-    if (KvGeMatrix3d* accumulated = mRecord.transform()) {
-        accumulated->preMultiplyBy(xform);
-    } else {
-        auto* own = new (KvGeMatrix3d::allocTag(), this) KvGeMatrix3d(xform);
-        // Nothing is changed, and nobody told, when the transform cannot be kept.
-        if (!own) return *this;
-        mRecord.setTransform(own);
-    }
-    dropEvaluatorData();
-    invalidate();
+    // Nothing is changed, and nobody told, when the transform cannot be kept.
+    if (!mRecord.accumulateTransform(xform, this)) return *this;
     notifyTransformed(xform);
     return *this;
 }
 
 // ------------------------------------------------------------- notices
 
-void KvGeImpPointOnSurface::onPartnerModified(const DependencyLink*) { dropEvaluatorData(); }
+void KvGeImpPointOnSurface::onPartnerModified(const DependencyLink*) {
+    mRecord.dropEvaluatorData();
+}
 
 void KvGeImpPointOnSurface::onPartnerDeleted(const DependencyLink* link) {
     // The link goes with the surface.

@@ -93,8 +93,6 @@ protected:
 private:
     // Fills the record up to `order` when the value under `bit` is not current.
     void ensure(int order, std::uint16_t bit) const;
-    void dropEvaluatorData() const noexcept;
-    void dropTransform() noexcept;
     // Clears the valid bits; the evaluator cache stays for the next fill.
     void invalidate() noexcept;
     void copyRecordFrom(const KvGeImpPointOnSurface& other);

@@ -66,7 +66,3 @@ KvGeImpEntity3d& KvGeImpPosition3d::translateBy(const KvGeVector3d& v) {
     notifyTransformed(KvGeMatrix3d::translation(v));
     return *this;
 }
-
-bool KvGeImpPosition3d::isOn(const KvGePoint3d& p, const KvGeTol& tol) const {
-    return mPoint.isEqualTo(p, tol);
-}

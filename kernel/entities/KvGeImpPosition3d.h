@@ -27,7 +27,6 @@ public:
     bool isEqualTo(const KvGeImpEntity3d& other, const KvGeTol& tol) const override;
     KvGeImpEntity3d& transformBy(const KvGeMatrix3d& xform) override;
     KvGeImpEntity3d& translateBy(const KvGeVector3d& v) override;
-    bool isOn(const KvGePoint3d& p, const KvGeTol& tol) const override;
 
     KvGePoint3d point() const override { return mPoint; }
 

@@ -41,6 +41,26 @@ void probeRange(const KvGeImpInterval& range, double& lo, double& hi) {
 constexpr double kProbeNear = 0.6251637485769099;
 constexpr double kProbeFar = 0.37483625142309;
 
+// Whether the surface meets itself across the bounded range of one
+// parameter (u when `inU`), probed at two values of the other.
+bool probeClosed(const KvGeImpSurface& surface, bool inU, const KvGeTol& tol) {
+    KvGeImpInterval u, v;
+    surface.getEnvelope(u, v);
+    const KvGeImpInterval& closing = inU ? u : v;
+    if (!closing.isBounded()) return false;
+    double lo = 0.0, hi = 0.0;
+    probeRange(inU ? v : u, lo, hi);
+    const double p = kProbeNear * hi + kProbeFar * lo;
+    const double q = kProbeNear * lo + kProbeFar * hi;
+    const double start = closing.lowerBound(), end = closing.upperBound();
+    // The point at `closingValue` of the closing parameter and `other` of the other.
+    auto at = [&](double closingValue, double other) {
+        return inU ? surface.evalPoint(closingValue, other)
+                   : surface.evalPoint(other, closingValue);
+    };
+    return at(start, p).isEqualTo(at(end, p), tol) && at(start, q).isEqualTo(at(end, q), tol);
+}
+
 // Clamps x into the range; true when it had to move.
 bool clampInto(const KvGeImpInterval& range, double& x) {
     if (range.isBoundedBelow() && x < range.lowerBound()) {
@@ -263,29 +283,11 @@ void KvGeImpSurface::flipNormalIfMirrored(const KvGeMatrix3d& xform) noexcept {
 // ---------------------------------------------------------- closedness
 
 bool KvGeImpSurface::probeClosedInU(const KvGeTol& tol) const {
-    KvGeImpInterval u, v;
-    getEnvelope(u, v);
-    if (!u.isBounded()) return false;
-    double vlo = 0.0, vhi = 0.0;
-    probeRange(v, vlo, vhi);
-    const double vp = kProbeNear * vhi + kProbeFar * vlo;
-    const double vq = kProbeNear * vlo + kProbeFar * vhi;
-    const double ulo = u.lowerBound(), uhi = u.upperBound();
-    return evalPoint(ulo, vp).isEqualTo(evalPoint(uhi, vp), tol) &&
-           evalPoint(ulo, vq).isEqualTo(evalPoint(uhi, vq), tol);
+    return probeClosed(*this, true, tol);
 }
 
 bool KvGeImpSurface::probeClosedInV(const KvGeTol& tol) const {
-    KvGeImpInterval u, v;
-    getEnvelope(u, v);
-    if (!v.isBounded()) return false;
-    double ulo = 0.0, uhi = 0.0;
-    probeRange(u, ulo, uhi);
-    const double up = kProbeNear * uhi + kProbeFar * ulo;
-    const double uq = kProbeNear * ulo + kProbeFar * uhi;
-    const double vlo = v.lowerBound(), vhi = v.upperBound();
-    return evalPoint(up, vlo).isEqualTo(evalPoint(up, vhi), tol) &&
-           evalPoint(uq, vlo).isEqualTo(evalPoint(uq, vhi), tol);
+    return probeClosed(*this, false, tol);
 }
 
 // ---------------------------------------------------------------- helpers

@@ -1,17 +1,9 @@
 #include "kernel/entities/KvGeLine2d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGePoint2dArray.h"
-
-namespace {
-
-constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
-constexpr KvGeVector3d lift(const KvGeVector2d& v) noexcept {
-    return KvGeVector3d(v.x, v.y, 0.0);
-}
-
-}  // namespace
 
 KvGeLine2d::KvGeLine2d() noexcept { build(KvGePoint2d(), KvGeVector2d::kXAxis, false, false); }
 
@@ -29,12 +21,12 @@ KvGeLine2d& KvGeLine2d::operator=(const KvGeLine2d& other) noexcept {
 }
 
 KvGeLine2d& KvGeLine2d::set(const KvGePoint2d& start, const KvGePoint2d& end) {
-    if (linearImp()) linearImp()->set(lift(start), lift(end), false, false);
+    if (linearImp()) linearImp()->set(kvGeLift(start), kvGeLift(end), false, false);
     return *this;
 }
 
 KvGeLine2d& KvGeLine2d::set(const KvGePoint2d& point, const KvGeVector2d& direction) {
-    if (linearImp()) linearImp()->set(lift(point), lift(direction), false, false);
+    if (linearImp()) linearImp()->set(kvGeLift(point), kvGeLift(direction), false, false);
     return *this;
 }
 

@@ -1,17 +1,8 @@
 #include "kernel/entities/KvGeLineSeg2d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
-
-namespace {
-
-constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
-constexpr KvGeVector3d lift(const KvGeVector2d& v) noexcept {
-    return KvGeVector3d(v.x, v.y, 0.0);
-}
-constexpr KvGePoint2d drop(const KvGePoint3d& p) noexcept { return KvGePoint2d(p.x, p.y); }
-
-}  // namespace
 
 KvGeLineSeg2d::KvGeLineSeg2d() noexcept { build(KvGePoint2d(), KvGeVector2d::kXAxis, true, true); }
 
@@ -29,29 +20,29 @@ KvGeLineSeg2d& KvGeLineSeg2d::operator=(const KvGeLineSeg2d& other) noexcept {
 }
 
 KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& start, const KvGePoint2d& end) {
-    if (linearImp()) linearImp()->set(lift(start), lift(end), true, true);
+    if (linearImp()) linearImp()->set(kvGeLift(start), kvGeLift(end), true, true);
     return *this;
 }
 
 KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& point, const KvGeVector2d& vector) {
-    if (linearImp()) linearImp()->set(lift(point), lift(vector), true, true);
+    if (linearImp()) linearImp()->set(kvGeLift(point), kvGeLift(vector), true, true);
     return *this;
 }
 
 KvGePoint2d KvGeLineSeg2d::startPoint() const {
-    return linearImp() ? drop(linearImp()->startPoint()) : KvGePoint2d();
+    return linearImp() ? kvGeDrop(linearImp()->startPoint()) : KvGePoint2d();
 }
 
 KvGePoint2d KvGeLineSeg2d::endPoint() const {
-    return linearImp() ? drop(linearImp()->endPoint()) : KvGePoint2d();
+    return linearImp() ? kvGeDrop(linearImp()->endPoint()) : KvGePoint2d();
 }
 
 KvGePoint2d KvGeLineSeg2d::midPoint() const {
-    return linearImp() ? drop(linearImp()->midPoint()) : KvGePoint2d();
+    return linearImp() ? kvGeDrop(linearImp()->midPoint()) : KvGePoint2d();
 }
 
 KvGePoint2d KvGeLineSeg2d::pointAtFraction(double f) const {
-    return linearImp() ? drop(linearImp()->pointAtFraction(f)) : KvGePoint2d();
+    return linearImp() ? kvGeDrop(linearImp()->pointAtFraction(f)) : KvGePoint2d();
 }
 
 double KvGeLineSeg2d::length() const {

@@ -3,6 +3,7 @@
 #include "kernel/entities/KvGeCurve2d.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
 
 namespace {
@@ -10,9 +11,6 @@ namespace {
 const KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
     return static_cast<const KvGeImpCurve3d*>(curve.impEntity());
 }
-
-constexpr KvGePoint2d drop(const KvGePoint3d& p) noexcept { return KvGePoint2d(p.x, p.y); }
-constexpr KvGeVector2d drop(const KvGeVector3d& v) noexcept { return KvGeVector2d(v.x, v.y); }
 
 }  // namespace
 
@@ -56,27 +54,28 @@ double KvGePointOnCurve2d::parameter() const {
 }
 
 KvGePoint2d KvGePointOnCurve2d::point() const {
-    return onCurveImp() ? drop(onCurveImp()->point()) : KvGePoint2d();
+    return onCurveImp() ? kvGeDrop(onCurveImp()->point()) : KvGePoint2d();
 }
 
 KvGePoint2d KvGePointOnCurve2d::point(double param) {
-    return onCurveImp() ? drop(onCurveImp()->pointAtParameter(param)) : KvGePoint2d();
+    return onCurveImp() ? kvGeDrop(onCurveImp()->pointAtParameter(param)) : KvGePoint2d();
 }
 
 KvGePoint2d KvGePointOnCurve2d::point(const KvGeCurve2d& curve, double param) {
-    return onCurveImp() ? drop(onCurveImp()->pointAt(impOf(curve), param)) : KvGePoint2d();
+    return onCurveImp() ? kvGeDrop(onCurveImp()->pointAt(impOf(curve), param)) : KvGePoint2d();
 }
 
 KvGeVector2d KvGePointOnCurve2d::deriv(int order) const {
-    return onCurveImp() ? drop(onCurveImp()->derivative(order)) : KvGeVector2d();
+    return onCurveImp() ? kvGeDrop(onCurveImp()->derivative(order)) : KvGeVector2d();
 }
 
 KvGeVector2d KvGePointOnCurve2d::deriv(int order, double param) {
-    return onCurveImp() ? drop(onCurveImp()->derivativeAtParameter(order, param)) : KvGeVector2d();
+    if (!onCurveImp()) return KvGeVector2d();
+    return kvGeDrop(onCurveImp()->derivativeAtParameter(order, param));
 }
 
 KvGeVector2d KvGePointOnCurve2d::deriv(int order, const KvGeCurve2d& curve, double param) {
-    return onCurveImp() ? drop(onCurveImp()->derivativeAt(order, impOf(curve), param))
+    return onCurveImp() ? kvGeDrop(onCurveImp()->derivativeAt(order, impOf(curve), param))
                         : KvGeVector2d();
 }
 

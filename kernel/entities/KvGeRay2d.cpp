@@ -1,15 +1,7 @@
 #include "kernel/entities/KvGeRay2d.h"
 
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
-
-namespace {
-
-constexpr KvGePoint3d lift(const KvGePoint2d& p) noexcept { return KvGePoint3d(p.x, p.y, 0.0); }
-constexpr KvGeVector3d lift(const KvGeVector2d& v) noexcept {
-    return KvGeVector3d(v.x, v.y, 0.0);
-}
-
-}  // namespace
+#include "kernel/entities/KvGeLift2d.h"
 
 KvGeRay2d::KvGeRay2d() noexcept { build(KvGePoint2d(), KvGeVector2d::kXAxis, true, false); }
 
@@ -27,11 +19,11 @@ KvGeRay2d& KvGeRay2d::operator=(const KvGeRay2d& other) noexcept {
 }
 
 KvGeRay2d& KvGeRay2d::set(const KvGePoint2d& start, const KvGePoint2d& through) {
-    if (linearImp()) linearImp()->set(lift(start), lift(through), true, false);
+    if (linearImp()) linearImp()->set(kvGeLift(start), kvGeLift(through), true, false);
     return *this;
 }
 
 KvGeRay2d& KvGeRay2d::set(const KvGePoint2d& origin, const KvGeVector2d& direction) {
-    if (linearImp()) linearImp()->set(lift(origin), lift(direction), true, false);
+    if (linearImp()) linearImp()->set(kvGeLift(origin), kvGeLift(direction), true, false);
     return *this;
 }

@@ -57,10 +57,7 @@ KvGePoint3d KvGeSurface::evalPoint(const KvGePoint2d& param, int numDeriv,
     for (int order = 1; order <= n; ++order) derivatives.append(record.vDerivative(order));
     if (n == 2) derivatives.append(record.mixedPartial());
     normal = impSurface()->evalNormal(record);
-    if (KvGeEvaluatorDataSurface* data = record.evaluatorData()) {
-        record.setEvaluatorData(nullptr);
-        delete data;
-    }
+    // The record frees the cache the surface made for it.
     return record.point();
 }
 

@@ -1,8 +1,3 @@
 #include "kernel/entities/KvGeSurfaceEvalRecord.h"
 
 KvGeEvaluatorDataSurface::~KvGeEvaluatorDataSurface() = default;
-
-SurfaceEvalRecord::~SurfaceEvalRecord() {
-    delete mEvaluatorData;
-    delete mTransform;
-}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kernel/entities/KvGeEvalRecordBase.h"
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint2d.h"
@@ -26,11 +27,10 @@ public:
 // and the normal, each with a valid bit. A surface's fillEvalRecord and
 // evalNormal write it.
 //
-// The record owns its transform and its evaluator data; whoever empties it
-// deletes them and clears the pointers, and whatever is left is freed with
-// the record. Copying a record is done by its holder, which decides what
-// travels with the copy (copyValuesFrom).
-class SurfaceEvalRecord : public KvGeHeapObject<SurfaceEvalRecord> {
+// Copying a record is done by its holder, which decides what travels with
+// the copy (copyValuesFrom, copyTransformFrom).
+class SurfaceEvalRecord : public KvGeHeapObject<SurfaceEvalRecord>,
+                          public KvGeEvalRecordBase<KvGeEvaluatorDataSurface> {
 public:
     // Valid bits. A u-derivative of order n uses bit n - 1, a v-derivative of
     // order n bit n + 1.
@@ -44,21 +44,9 @@ public:
     static constexpr int kMaxOrder = 2;
 
     SurfaceEvalRecord() noexcept = default;
-    SurfaceEvalRecord(const SurfaceEvalRecord&) = delete;
-    SurfaceEvalRecord& operator=(const SurfaceEvalRecord&) = delete;
-    ~SurfaceEvalRecord();
 
     const KvGePoint2d& parameter() const noexcept { return mParameter; }
     void setParameter(const KvGePoint2d& uv) noexcept { mParameter = uv; }
-
-    // The transformation under which the holder sees its surface.
-    const KvGeMatrix3d* transform() const noexcept { return mTransform; }
-    KvGeMatrix3d* transform() noexcept { return mTransform; }
-    void setTransform(KvGeMatrix3d* transform) noexcept { mTransform = transform; }
-
-    // The surface class's cache for this record; the record takes it over.
-    KvGeEvaluatorDataSurface* evaluatorData() const noexcept { return mEvaluatorData; }
-    void setEvaluatorData(KvGeEvaluatorDataSurface* data) noexcept { mEvaluatorData = data; }
 
     const KvGePoint3d& point() const noexcept { return mPoint; }
     bool isPointValid() const noexcept { return (mValidMask & kPoint) != 0; }
@@ -78,13 +66,6 @@ public:
     }
     bool isVDerivativeValid(int order) const noexcept {
         return isOrder(order) && (mValidMask & vBit(order)) != 0;
-    }
-
-    std::uint16_t validMask() const noexcept { return mValidMask; }
-    // Clears the record's bits and, when there is one, the cache's copy.
-    void clearValid() noexcept {
-        mValidMask = 0;
-        if (mEvaluatorData) mEvaluatorData->validMask = 0;
     }
 
     void setPoint(const KvGePoint3d& p) noexcept {
@@ -135,14 +116,8 @@ private:
     static constexpr std::uint16_t vBit(int order) noexcept {
         return static_cast<std::uint16_t>(1u << (order + 1));
     }
-    void markValid(std::uint16_t bit) noexcept {
-        mValidMask |= bit;
-        if (mEvaluatorData) mEvaluatorData->validMask |= bit;
-    }
 
     KvGePoint2d mParameter;
-    KvGeMatrix3d* mTransform = nullptr;
-    KvGeEvaluatorDataSurface* mEvaluatorData = nullptr;
     KvGePoint3d mPoint;
     KvGeVector3d mSu;
     KvGeVector3d mSuu;
@@ -150,5 +125,4 @@ private:
     KvGeVector3d mSvv;
     KvGeVector3d mSuv;
     KvGeVector3d mNormal;
-    std::uint16_t mValidMask = 0;
 };

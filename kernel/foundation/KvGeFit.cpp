@@ -91,17 +91,26 @@ KvGeVector3d axis(const NmMatrix& axes, int j) noexcept {
     return KvGeVector3d(axes.get(0, j), axes.get(1, j), axes.get(2, j));
 }
 
+// The centroid and the principal axis of the largest spread (of the
+// smallest when `largest` is false); false without points or axes.
 template <class Points>
-bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, double tol) noexcept {
+bool axisOfSpread(const Points& pts, bool largest, KvGePoint3d& c, KvGeVector3d& d) noexcept {
     if (pts.count() == 0) return false;
-    KvGePoint3d c;
     NmMatrix axes;
     NmVector values;
     if (!principalAxes(pts, c, axes, values)) return false;
-    int smallest = 0;
+    int pick = 0;
     for (int j = 1; j < 3; ++j)
-        if (values[j] < values[smallest]) smallest = j;
-    const KvGeVector3d n = axis(axes, smallest);
+        if (largest ? values[j] > values[pick] : values[j] < values[pick]) pick = j;
+    d = axis(axes, pick);
+    return true;
+}
+
+template <class Points>
+bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, double tol) noexcept {
+    KvGePoint3d c;
+    KvGeVector3d n;
+    if (!axisOfSpread(pts, false, c, n)) return false;
     point = c;
     normal = n;
     const int count = pts.count();
@@ -110,6 +119,21 @@ bool fitPlaneOf(const Points& pts, KvGePoint3d& point, KvGeVector3d& normal, dou
         if (!(std::fabs(n.dotProduct(pts.at(i) - c)) <= tol)) return false;
     }
     return true;
+}
+
+void moments2dAbout(const KvGePoint2dArray& points, const KvGePoint2d& c, double sums[4]) noexcept {
+    double xx = 0.0, xy = 0.0, yy = 0.0;
+    const int n = points.length();
+    for (int i = 0; i < n; ++i) {
+        const KvGeVector2d d = points[i] - c;
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        yy += d.y * d.y;
+    }
+    sums[0] = xx;
+    sums[1] = xy;
+    sums[2] = xy;
+    sums[3] = yy;
 }
 
 }  // namespace
@@ -130,21 +154,8 @@ KvGePoint3d KvGeFit::centroid3d(const KvGePoint3dArray& points) noexcept {
 }
 
 void KvGeFit::secondMoments2d(const KvGePoint2dArray& points, double sums[4]) noexcept {
-    double xx = 0.0, xy = 0.0, yy = 0.0;
-    const int n = points.length();
-    if (n > 0) {
-        const KvGePoint2d c = centroid2d(points);
-        for (int i = 0; i < n; ++i) {
-            const KvGeVector2d d = points[i] - c;
-            xx += d.x * d.x;
-            xy += d.x * d.y;
-            yy += d.y * d.y;
-        }
-    }
-    sums[0] = xx;
-    sums[1] = xy;
-    sums[2] = xy;
-    sums[3] = yy;
+    // No points, no centroid: the sums stay 0.
+    moments2dAbout(points, points.length() > 0 ? centroid2d(points) : KvGePoint2d(), sums);
 }
 
 void KvGeFit::secondMoments3d(const KvGePoint3dArray& points, double sums[9]) noexcept {
@@ -164,7 +175,7 @@ bool KvGeFit::fitLine2d(const KvGePoint2dArray& points, KvGePoint2d& point,
     if (count == 0) return false;
     const KvGePoint2d c = centroid2d(points);
     double sums[4];
-    secondMoments2d(points, sums);
+    moments2dAbout(points, c, sums);
     NmMatrix m(2, 2);
     if (m.rows() != 2) return false;
     m.at(0, 0) = sums[0];
@@ -192,15 +203,9 @@ bool KvGeFit::fitLine2d(const KvGePoint2dArray& points, KvGePoint2d& point,
 bool KvGeFit::fitLine3d(const KvGePoint3dArray& points, KvGePoint3d& point,
                         KvGeVector3d& direction, double tol) noexcept {
     const PlainPoints pts{points};
-    if (pts.count() == 0) return false;
     KvGePoint3d c;
-    NmMatrix axes;
-    NmVector values;
-    if (!principalAxes(pts, c, axes, values)) return false;
-    int largest = 0;
-    for (int j = 1; j < 3; ++j)
-        if (values[j] > values[largest]) largest = j;
-    const KvGeVector3d d = axis(axes, largest);
+    KvGeVector3d d;
+    if (!axisOfSpread(pts, true, c, d)) return false;
     point = c;
     direction = d;
     const int count = pts.count();

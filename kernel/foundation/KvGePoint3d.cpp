@@ -5,6 +5,7 @@
 #include "kernel/entities/KvGePlanarEnt.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint2d.h"
+#include "kernel/foundation/KvGeVector2d.h"
 
 double KvGePoint3d::distanceTo(const KvGePoint3d& p) const noexcept {
     return std::sqrt(squaredDistanceTo(p));
@@ -64,13 +65,9 @@ KvGePoint2d KvGePoint3d::convert2d(const KvGePlanarEnt& plane) const {
     KvGeVector3d u;
     KvGeVector3d v;
     plane.get(origin, u, v);
-    // Coefficients along oblique axes, each measured across the other.
-    const KvGeVector3d n = u.crossProduct(v);
-    const KvGeVector3d d = *this - origin;
-    const KvGeVector3d acrossV = n.crossProduct(v);
-    const KvGeVector3d acrossU = n.crossProduct(u);
-    return KvGePoint2d(d.dotProduct(acrossV) / u.dotProduct(acrossV),
-                       d.dotProduct(acrossU) / v.dotProduct(acrossU));
+    // The coordinates of the way from the plane's origin.
+    const KvGeVector2d c = (*this - origin).convert2d(plane);
+    return KvGePoint2d(c.x, c.y);
 }
 
 KvGePoint3d KvGePoint3d::orthoProject(const KvGePlanarEnt& plane) const {

@@ -276,6 +276,7 @@ KvGeVector2d KvGeVector3d::convert2d(const KvGePlanarEnt& plane) const {
     KvGeVector3d u;
     KvGeVector3d v;
     plane.get(origin, u, v);
+    // Coefficients along oblique axes, each measured across the other.
     const KvGeVector3d n = u.crossProduct(v);
     const KvGeVector3d acrossV = n.crossProduct(v);
     const KvGeVector3d acrossU = n.crossProduct(u);

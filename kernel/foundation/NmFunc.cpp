@@ -15,6 +15,25 @@ constexpr int kRefineIterations = 44;
 // One thousand machine epsilons: the absolute width at which a bracket is closed.
 constexpr double kBracketWidth = 2.220446049250313e-13;
 
+// Where the minimisers start inside [a, b] without a guess: 0.381966 of the
+// width away from the lower end, or the middle when the ends tie within tol.
+double interiorStart(double a, double fa, double b, double fb, double tol) noexcept {
+    if (fa < fb - tol) return 0.381966 * b + 0.618034 * a;
+    if (fa > fb + tol) return 0.381966 * a + 0.618034 * b;
+    return (a + b) / 2.0;
+}
+
+// The lower end of the bracket, a on a tie.
+void takeLowerEnd(double a, double fa, double b, double fb, double& m, double& fm) noexcept {
+    if (fa <= fb) {
+        m = a;
+        fm = fa;
+    } else {
+        m = b;
+        fm = fb;
+    }
+}
+
 }  // namespace
 
 NmFunc::NmFunc(void* data, Callback f, double lo, double hi) noexcept
@@ -72,23 +91,10 @@ bool NmFunc::findRootInRange(double& x, double tol) const { return findRoot(x, m
 bool NmFunc::findMinimum(double& a, double& m, double& b, double& fm, double tol) const {
     const double fa = evaluate(a);
     const double fb = evaluate(b);
-    if (!(m > a && m < b)) {
-        if (fa < fb - tol)
-            m = 0.381966 * b + 0.618034 * a;
-        else if (fa > fb + tol)
-            m = 0.381966 * a + 0.618034 * b;
-        else
-            m = (a + b) / 2.0;
-    }
+    if (!(m > a && m < b)) m = interiorStart(a, fa, b, fb, tol);
     fm = evaluate(m);
     if (fm < fa - tol && fm < fb - tol) return refineMinimum(a, m, b, fm, tol);
-    if (fa <= fb) {
-        m = a;
-        fm = fa;
-    } else {
-        m = b;
-        fm = fb;
-    }
+    takeLowerEnd(a, fa, b, fb, m, fm);
     return true;
 }
 
@@ -98,13 +104,7 @@ bool NmFunc::refineMinimum(double& a, double& m, double& b, double& fm, double t
     if (!(m > a && m < b)) m = (a + b) / 2.0;
     fm = evaluate(m);
     if (fm >= fa || fm >= fb) {
-        if (fa <= fb) {
-            m = a;
-            fm = fa;
-        } else {
-            m = b;
-            fm = fb;
-        }
+        takeLowerEnd(a, fa, b, fb, m, fm);
         return true;
     }
     for (int iteration = 0; iteration < kRefineIterations; ++iteration) {
@@ -195,29 +195,18 @@ bool NmFuncC1::findRoot(double& x, double a, double b, double tol) const {
     return NmFunc::findRoot(x, left, right, tol);
 }
 
-bool NmFuncC1::findRootInRange(double& x, double tol) const { return findRoot(x, mLo, mHi, tol); }
+bool NmFuncC1::findRootInRange(double& x, double tol) const {
+    return NmFunc::findRootInRange(x, tol);
+}
 
 bool NmFuncC1::findMinimum(double& a, double& m, double& b, double& fm, double tol) const {
     const double fa = evaluate(a);
     const double fb = evaluate(b);
-    if (!(m > a && m < b)) {
-        if (fa < fb - tol)
-            m = 0.381966 * b + 0.618034 * a;
-        else if (fa > fb + tol)
-            m = 0.381966 * a + 0.618034 * b;
-        else
-            m = (a + b) / 2.0;
-    }
+    if (!(m > a && m < b)) m = interiorStart(a, fa, b, fb, tol);
     fm = evaluate(m);
     if (fm < fa - tol && fm < fb - tol) return refineMinimum(a, m, b, fm, tol);
     if (fm > fa - tol && fm > fb - tol) {
-        if (fa <= fb) {
-            m = a;
-            fm = fa;
-        } else {
-            m = b;
-            fm = fb;
-        }
+        takeLowerEnd(a, fa, b, fb, m, fm);
         return true;
     }
 
@@ -289,9 +278,7 @@ bool NmFuncC1::refineMinimum(double& a, double& m, double& b, double& fm, double
 }
 
 bool NmFuncC1::findMinimumInRange(double& m, double& fm, double tol) const {
-    double a = mLo;
-    double b = mHi;
-    return findMinimum(a, m, b, fm, tol);
+    return NmFunc::findMinimumInRange(m, fm, tol);
 }
 
 bool NmFuncC1::newtonRoot(double& x, double a, double b, double tol) const {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kernel/foundation/KvGeIntArray.h"
+#include "kernel/foundation/NmElementwise.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
@@ -20,21 +21,6 @@ std::int32_t multiply(std::int32_t a, std::int32_t b) noexcept {
     return wrapped(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 std::int32_t negated(std::int32_t a) noexcept { return wrapped(0u - static_cast<std::uint32_t>(a)); }
-
-template <class Relation>
-bool allPairs(const NmIntVector& v, const NmIntVector& w, Relation relation) noexcept {
-    if (w.size() < v.size()) return false;
-    for (int i = 0; i < v.size(); ++i)
-        if (!relation(v[i], w[i])) return false;
-    return true;
-}
-
-template <class Relation>
-bool allElements(const NmIntVector& v, int k, Relation relation) noexcept {
-    for (int i = 0; i < v.size(); ++i)
-        if (!relation(v[i], k)) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -139,36 +125,46 @@ NmIntVector operator/(const NmIntVector& v, int k) noexcept {
     return result;
 }
 
+template <class Relation>
+bool NmIntVector::allPairs(const NmIntVector& w, Relation relation) const noexcept {
+    return nmelementwise::allPairs(mData, mSize, w.mData, w.mSize, relation);
+}
+
+template <class Relation>
+bool NmIntVector::allElements(int k, Relation relation) const noexcept {
+    return nmelementwise::allElements(mData, mSize, std::int32_t{k}, relation);
+}
+
 bool operator==(const NmIntVector& v, const NmIntVector& w) noexcept {
-    return allPairs(v, w, [](int a, int b) { return a == b; });
+    return v.allPairs(w, [](int a, int b) { return a == b; });
 }
 bool operator!=(const NmIntVector& v, const NmIntVector& w) noexcept { return !(v == w); }
 bool operator<(const NmIntVector& v, const NmIntVector& w) noexcept {
-    return allPairs(v, w, [](int a, int b) { return a < b; });
+    return v.allPairs(w, [](int a, int b) { return a < b; });
 }
 bool operator<=(const NmIntVector& v, const NmIntVector& w) noexcept {
-    return allPairs(v, w, [](int a, int b) { return a <= b; });
+    return v.allPairs(w, [](int a, int b) { return a <= b; });
 }
 bool operator>(const NmIntVector& v, const NmIntVector& w) noexcept {
-    return allPairs(v, w, [](int a, int b) { return a > b; });
+    return v.allPairs(w, [](int a, int b) { return a > b; });
 }
 bool operator>=(const NmIntVector& v, const NmIntVector& w) noexcept {
-    return allPairs(v, w, [](int a, int b) { return a >= b; });
+    return v.allPairs(w, [](int a, int b) { return a >= b; });
 }
 
 bool operator==(const NmIntVector& v, int k) noexcept {
-    return allElements(v, k, [](int a, int b) { return a == b; });
+    return v.allElements(k, [](int a, int b) { return a == b; });
 }
 bool operator!=(const NmIntVector& v, int k) noexcept { return !(v == k); }
 bool operator<(const NmIntVector& v, int k) noexcept {
-    return allElements(v, k, [](int a, int b) { return a < b; });
+    return v.allElements(k, [](int a, int b) { return a < b; });
 }
 bool operator<=(const NmIntVector& v, int k) noexcept {
-    return allElements(v, k, [](int a, int b) { return a <= b; });
+    return v.allElements(k, [](int a, int b) { return a <= b; });
 }
 bool operator>(const NmIntVector& v, int k) noexcept {
-    return allElements(v, k, [](int a, int b) { return a > b; });
+    return v.allElements(k, [](int a, int b) { return a > b; });
 }
 bool operator>=(const NmIntVector& v, int k) noexcept {
-    return allElements(v, k, [](int a, int b) { return a >= b; });
+    return v.allElements(k, [](int a, int b) { return a >= b; });
 }

@@ -61,6 +61,10 @@ public:
 
 private:
     void reallocate(int n) noexcept;
+    template <class Relation>
+    bool allPairs(const NmIntVector& w, Relation relation) const noexcept;
+    template <class Relation>
+    bool allElements(int k, Relation relation) const noexcept;
 
     std::int32_t mSize = 0;
     std::int32_t* mData = nullptr;

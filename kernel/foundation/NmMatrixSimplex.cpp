@@ -13,6 +13,36 @@ constexpr int kRetired = 2;  // an equality row found to read 0 = 0
 
 bool movable(int label) { return label == 1 || label == 3; }
 
+// The movable column whose entry in row i is largest in magnitude, or -1;
+// that magnitude goes out (-1 for none).
+int largestMovable(const NmMatrix& t, int i, const NmIntVector& colLabels, double& size) {
+    int best = -1;
+    size = -1.0;
+    for (int j = 0; j < t.cols(); ++j) {
+        if (!movable(colLabels[j])) continue;
+        const double entry = std::fabs(t.get(i, j));
+        if (entry > size) {
+            size = entry;
+            best = j;
+        }
+    }
+    return best;
+}
+
+// The movable column with the lowest entry of row r below 1, or -1; that
+// entry goes out (1 for none).
+int steepestMovable(const NmMatrix& t, int r, const NmIntVector& colLabels, double& steepest) {
+    int c = -1;
+    steepest = 1.0;
+    for (int j = 0; j < t.cols(); ++j) {
+        if (movable(colLabels[j]) && t.get(r, j) < steepest) {
+            steepest = t.get(r, j);
+            c = j;
+        }
+    }
+    return c;
+}
+
 }  // namespace
 
 bool NmMatrix::tableauMatches(const NmVector& rhs, const NmIntVector& rowLabels,
@@ -49,16 +79,8 @@ NmSimplexResult NmMatrix::simplexEqualities(NmVector& rhs, NmIntVector& rowLabel
     if (!tableauMatches(rhs, rowLabels, colLabels)) return NmSimplexResult::kGaveUp;
     for (int i = 0; i < mRows; ++i) {
         if (rowLabels[i] != kZero) continue;
-        int best = -1;
-        double bestSize = -1.0;
-        for (int j = 0; j < mCols; ++j) {
-            if (!movable(colLabels[j])) continue;
-            const double size = std::fabs(get(i, j));
-            if (size > bestSize) {
-                bestSize = size;
-                best = j;
-            }
-        }
+        double bestSize = 0.0;
+        const int best = largestMovable(*this, i, colLabels, bestSize);
         if (best >= 0 && bestSize >= tol && bestSize > 0.0) {
             pivot(rhs, rowLabels, colLabels, i, best);
         } else if (std::fabs(rhs[i]) < tol) {
@@ -95,14 +117,8 @@ NmSimplexResult NmMatrix::simplex(NmVector& rhs, NmIntVector& rowLabels, NmIntVe
         }
         if (r < 0 || lowest > -tol || lowest >= 0.0) return NmSimplexResult::kFeasible;
         // The column that raises it fastest; no ratio test.
-        int c = -1;
-        double steepest = 1.0;
-        for (int j = 0; j < mCols; ++j) {
-            if (movable(colLabels[j]) && get(r, j) < steepest) {
-                steepest = get(r, j);
-                c = j;
-            }
-        }
+        double steepest = 0.0;
+        const int c = steepestMovable(*this, r, colLabels, steepest);
         if (c < 0 || !(steepest <= -tol) || !(steepest < 0.0)) {
             // y_r = rhs_r - sum_j T(r, j) x_j < 0 for every x >= 0 when no entry is
             // negative; an entry just short of -tol leaves the question open.
@@ -141,16 +157,8 @@ bool NmMatrix::simplexEqualitiesWithObjective(NmVector& rhs, NmIntVector& rowLab
     if (!tableauMatches(rhs, rowLabels, colLabels)) return false;
     for (int i = 0; i < mRows; ++i) {
         if (rowLabels[i] != kZero) continue;
-        int best = -1;
-        double bestSize = -1.0;
-        for (int j = 0; j < mCols; ++j) {
-            if (!movable(colLabels[j])) continue;
-            const double size = std::fabs(get(i, j));
-            if (size > bestSize) {
-                bestSize = size;
-                best = j;
-            }
-        }
+        double bestSize = 0.0;
+        const int best = largestMovable(*this, i, colLabels, bestSize);
         if (best >= 0 && bestSize >= tol && bestSize > 0.0)
             pivotWithObjective(rhs, rowLabels, rowIds, objective, colLabels, colIds, value, i, best);
         else if (rhs[i] < tol)
@@ -176,14 +184,8 @@ bool NmMatrix::simplexFeasibleWithObjective(NmVector& rhs, NmIntVector& rowLabel
             }
         }
         if (r < 0 || !(lowest <= -tol)) return true;
-        int c = -1;
-        double steepest = 1.0;
-        for (int j = 0; j < mCols; ++j) {
-            if (movable(colLabels[j]) && get(r, j) < steepest) {
-                steepest = get(r, j);
-                c = j;
-            }
-        }
+        double steepest = 0.0;
+        const int c = steepestMovable(*this, r, colLabels, steepest);
         if (c < 0 || !(steepest <= -tol) || !(steepest < 0.0)) return false;
         pivotWithObjective(rhs, rowLabels, rowIds, objective, colLabels, colIds, value, r, c);
     }

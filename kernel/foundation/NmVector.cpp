@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/NmElementwise.h"
 #include "kernel/foundation/NmStorage.h"
 
 namespace {
@@ -20,6 +21,18 @@ void NmVector::releaseHeap() noexcept {
     if (onHeap()) nmstorage::release(mData);
 }
 
+void NmVector::takeFrom(NmVector& other) noexcept {
+    mSize = other.mSize;
+    if (other.onHeap()) {
+        mData = other.mData;
+    } else {
+        std::copy_n(other.mInline, kInlineSize, mInline);
+        mData = mSize > 0 ? mInline : nullptr;
+    }
+    other.mSize = 0;
+    other.mData = nullptr;
+}
+
 NmVector::NmVector(int n) noexcept { setSize(n); }
 
 NmVector::NmVector(int n, double value) noexcept { setSize(n, value); }
@@ -31,16 +44,7 @@ NmVector::NmVector(const NmVector& other) noexcept {
     std::copy_n(other.mData, mSize, mData);
 }
 
-NmVector::NmVector(NmVector&& other) noexcept : mSize(other.mSize) {
-    if (other.onHeap()) {
-        mData = other.mData;
-    } else {
-        std::copy_n(other.mInline, kInlineSize, mInline);
-        mData = mSize > 0 ? mInline : nullptr;
-    }
-    other.mSize = 0;
-    other.mData = nullptr;
-}
+NmVector::NmVector(NmVector&& other) noexcept { takeFrom(other); }
 
 NmVector& NmVector::operator=(const NmVector& other) noexcept {
     if (this == &other) return *this;
@@ -52,15 +56,7 @@ NmVector& NmVector::operator=(const NmVector& other) noexcept {
 NmVector& NmVector::operator=(NmVector&& other) noexcept {
     if (this == &other) return *this;
     releaseHeap();
-    mSize = other.mSize;
-    if (other.onHeap()) {
-        mData = other.mData;
-    } else {
-        std::copy_n(other.mInline, kInlineSize, mInline);
-        mData = mSize > 0 ? mInline : nullptr;
-    }
-    other.mSize = 0;
-    other.mData = nullptr;
+    takeFrom(other);
     return *this;
 }
 
@@ -235,17 +231,12 @@ NmVector& NmVector::applyInPlace(double (*fn)(double)) noexcept {
 
 template <class Relation>
 bool NmVector::allPairs(const NmVector& w, Relation relation) const noexcept {
-    if (w.mSize < mSize) return false;
-    for (int i = 0; i < mSize; ++i)
-        if (!relation(mData[i], w.mData[i])) return false;
-    return true;
+    return nmelementwise::allPairs(mData, mSize, w.mData, w.mSize, relation);
 }
 
 template <class Relation>
 bool NmVector::allElements(double x, Relation relation) const noexcept {
-    for (int i = 0; i < mSize; ++i)
-        if (!relation(mData[i], x)) return false;
-    return true;
+    return nmelementwise::allElements(mData, mSize, x, relation);
 }
 
 namespace {

@@ -78,6 +78,9 @@ public:
 private:
     bool onHeap() const noexcept { return mSize > kInlineSize; }
     void releaseHeap() noexcept;
+    // Takes over the other's elements and leaves it empty; this vector holds
+    // no block of its own.
+    void takeFrom(NmVector& other) noexcept;
     template <class Relation>
     bool allPairs(const NmVector& w, Relation relation) const noexcept;
     template <class Relation>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CurveTestCurves.h"
+#include "EntityTestGeometry.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeIntArray.h"
@@ -14,15 +15,7 @@ namespace {
 
 using kvtest::TestBezier;
 using kvtest::TestHelix;
-
-::testing::AssertionResult near(const KvGeVector3d& a, const KvGeVector3d& b, double tol) {
-    if ((a - b).length() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol) {
-    return near(a.toVector(), b.toVector(), tol);
-}
+using kvtest::near;
 
 // ------------------------------------------------------------- evaluation
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LineTestSupport.h"
 #include "kernel/entities/KvGeCurve2d.h"
 #include "kernel/entities/KvGeCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-const KvGeImpLinearEnt3d& imp(const KvGeEntity3d& h) {
-    return *static_cast<const KvGeImpLinearEnt3d*>(h.impEntity());
-}
-const KvGeImpLinearEnt3d& imp(const KvGeEntity2d& h) {
-    return *static_cast<const KvGeImpLinearEnt3d*>(h.impEntity());
-}
+using kvtest::imp;
 
 TEST(CurveHandles, SplitPiecesComeInOwningHandlesThatMeet) {
     const KvGeLineSeg3d segment(KvGePoint3d(0, 0, 0), KvGePoint3d(4, 2, 0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "LineTestSupport.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-const KvGeImpLinearEnt3d& imp(const KvGeEntity3d& h) {
-    return *static_cast<const KvGeImpLinearEnt3d*>(h.impEntity());
-}
-const KvGeImpLinearEnt3d& imp(const KvGeEntity2d& h) {
-    return *static_cast<const KvGeImpLinearEnt3d*>(h.impEntity());
-}
+using kvtest::imp;
 
 // Points and vectors of either dimension from plane coordinates.
 template <class T>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EntityTestGeometry.h"
 #include "EntityTestObjects.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
@@ -18,15 +19,7 @@
 namespace {
 
 using Line = KvGeImpLinearEnt3d;
-
-::testing::AssertionResult near(const KvGeVector3d& a, const KvGeVector3d& b, double tol = 1e-12) {
-    if ((a - b).length() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol = 1e-12) {
-    return near(a.toVector(), b.toVector(), tol);
-}
+using kvtest::near;
 
 // The four kinds of parameter range an entity can have, with bounds away
 // from 0 and 1 so that nothing passes by accident.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlaneTestSupport.h"
 #include "kernel/entities/KvGeBoundedPlane.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
@@ -21,16 +22,8 @@
 namespace {
 
 using kvtest::RandomValues;
-
-void expectNear(const KvGePoint3d& p, const KvGePoint3d& q, double tol = 1e-12) {
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
-
-const KvGeImpPlanarEnt& impOf(const KvGePlanarEnt& plane) {
-    return *static_cast<const KvGeImpPlanarEnt*>(plane.impEntity());
-}
+using kvtest::expectNear;
+using kvtest::impOf;
 
 // ------------------------------------------------------------ closest points
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EntityTestObjects.h"
+#include "PlaneTestSupport.h"
 #include "kernel/entities/KvGeBoundedPlane.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
@@ -20,20 +21,9 @@ namespace {
 
 using kvtest::RandomValues;
 using kvtest::TestObject;
-
-const KvGeImpPlanarEnt& impOf(const KvGePlanarEnt& plane) {
-    return *static_cast<const KvGeImpPlanarEnt*>(plane.impEntity());
-}
-
-void expectNear(const KvGeVector3d& v, const KvGeVector3d& w, double tol = 1e-12) {
-    EXPECT_NEAR(v.x, w.x, tol);
-    EXPECT_NEAR(v.y, w.y, tol);
-    EXPECT_NEAR(v.z, w.z, tol);
-}
-
-void expectNear(const KvGePoint3d& p, const KvGePoint3d& q, double tol = 1e-12) {
-    expectNear(p.toVector(), q.toVector(), tol);
-}
+using kvtest::expectNear;
+using kvtest::impOf;
+using kvtest::obliquePlane;
 
 struct Coefficients {
     double a, b, c, d;
@@ -51,15 +41,6 @@ void expectSameEquation(const KvGePlanarEnt& plane, const Coefficients& want, do
     EXPECT_NEAR(k.b, want.b, tol);
     EXPECT_NEAR(k.c, want.c, tol);
     EXPECT_NEAR(k.d, want.d, tol);
-}
-
-// A plane with a random origin and oblique axes of unequal lengths.
-KvGePlane randomObliquePlane(RandomValues& rnd) {
-    const KvGeVector3d u = rnd.direction() * rnd.uniform(0.5, 3.0);
-    KvGeVector3d v;
-    do v = rnd.direction() * rnd.uniform(0.5, 3.0);
-    while (u.crossProduct(v).length() < 0.1 * u.length() * v.length());
-    return KvGePlane(rnd.point(), u, v);
 }
 
 // ----------------------------------------------------------------- construction
@@ -234,7 +215,7 @@ TEST(Plane, TypeCodesAndKinds) {
 TEST(Plane, TransformThenInverseGivesTheSamePlane) {
     RandomValues rnd(11);
     for (int trial = 0; trial < 40; ++trial) {
-        const KvGePlane plane = randomObliquePlane(rnd);
+        const KvGePlane plane = obliquePlane(rnd);
         const KvGeMatrix3d m = rnd.affine();
         KvGePlane image(plane);
         image.transformBy(m);
@@ -254,7 +235,7 @@ TEST(Plane, TransformThenInverseGivesTheSamePlane) {
 TEST(Plane, MirroringReflectsTheNormalAndTwiceIsTheIdentity) {
     RandomValues rnd(13);
     for (int trial = 0; trial < 40; ++trial) {
-        const KvGePlane plane = randomObliquePlane(rnd);
+        const KvGePlane plane = obliquePlane(rnd);
         const KvGePlane mirror(rnd.point(), rnd.direction());
         KvGePlane image(plane);
         image.mirror(mirror);
@@ -348,7 +329,7 @@ TEST(BoundedPlane, ConstructorsAndSettersKeepTheUnitEnvelope) {
 TEST(BoundedPlane, FourEdgesFormOneClosedLoop) {
     RandomValues rnd(17);
     for (int trial = 0; trial < 20; ++trial) {
-        const KvGePlane carrier = randomObliquePlane(rnd);
+        const KvGePlane carrier = obliquePlane(rnd);
         KvGePoint3d origin;
         KvGeVector3d uAxis;
         KvGeVector3d vAxis;
@@ -503,7 +484,7 @@ TEST(Plane, EvaluationWithoutStorageForTheCache) {
 
 TEST(PlaneFit, PointsOfOnePlaneFitIt) {
     RandomValues rnd(41);
-    const KvGePlane truth = randomObliquePlane(rnd);
+    const KvGePlane truth = obliquePlane(rnd);
     KvGePoint3dArray points;
     for (int i = 0; i < 12; ++i)
         points.append(KvGePoint3d(truth, KvGePoint2d(rnd.uniform(-3, 3), rnd.uniform(-3, 3))));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "PlaneTestSupport.h"
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
@@ -14,29 +15,12 @@
 namespace {
 
 using kvtest::RandomValues;
-
-void expectNear(const KvGeVector3d& v, const KvGeVector3d& w, double tol) {
-    EXPECT_NEAR(v.x, w.x, tol);
-    EXPECT_NEAR(v.y, w.y, tol);
-    EXPECT_NEAR(v.z, w.z, tol);
-}
-
-void expectNear(const KvGePoint3d& p, const KvGePoint3d& q, double tol) {
-    expectNear(p.toVector(), q.toVector(), tol);
-}
+using kvtest::expectNear;
+using kvtest::obliquePlane;
 
 void expectIdentity(const KvGeMatrix3d& m, double tol) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.entry[i][j], i == j ? 1.0 : 0.0, tol);
-}
-
-// Random origin, oblique axes of unequal lengths.
-KvGePlane obliquePlane(RandomValues& rnd) {
-    const KvGeVector3d u = rnd.direction() * rnd.uniform(0.5, 3.0);
-    KvGeVector3d v;
-    do v = rnd.direction() * rnd.uniform(0.5, 3.0);
-    while (u.crossProduct(v).length() < 0.1 * u.length() * v.length());
-    return KvGePlane(rnd.point(), u, v);
 }
 
 // ------------------------------------------------------------ plane coordinates

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CurveTestCurves.h"
+#include "EntityTestGeometry.h"
 #include "EntityTestObjects.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGePointOnCurveSample.h"
@@ -16,25 +17,11 @@ using kvtest::LocalObject;
 using kvtest::TestBezier;
 using kvtest::TestCurve;
 using kvtest::TestHelix;
+using kvtest::near;
+using kvtest::placement;
 
 constexpr const char* kDependsOn = "PointOnCurve3d_Curve3d";
 constexpr double kTight = 1e-12;
-
-::testing::AssertionResult near(const KvGeVector3d& a, const KvGeVector3d& b, double tol) {
-    if ((a - b).length() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol) {
-    return near(a.toVector(), b.toVector(), tol);
-}
-
-// A helix of radius 2 and pitch 0.5, tilted and moved away from the origin so
-// that no coordinate is trivially zero.
-KvGeMatrix3d placement() {
-    return KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
-           KvGeMatrix3d::rotation(0.7, KvGeVector3d(1, 2, 2), KvGePoint3d());
-}
 
 // ----------------------------------------------------------------- detached
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EntityTestGeometry.h"
 #include "EntityTestObjects.h"
 #include "SurfaceTestSurfaces.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
@@ -16,23 +17,11 @@ using kvtest::TestBilinear;
 using kvtest::TestObject;
 using kvtest::TestSurface;
 using kvtest::TestTorus;
+using kvtest::near;
+using kvtest::placement;
 
 constexpr const char* kRelation = "PointOnSurface_Surface";
 constexpr double kTight = 1e-12;
-
-::testing::AssertionResult near(const KvGeVector3d& a, const KvGeVector3d& b, double tol) {
-    if ((a - b).length() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol) {
-    return near(a.toVector(), b.toVector(), tol);
-}
-
-KvGeMatrix3d placement() {
-    return KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
-           KvGeMatrix3d::rotation(0.7, KvGeVector3d(1, 2, 2), KvGePoint3d());
-}
 
 // Central differences of the surface's own evaluation.
 struct Differences {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EntityTestGeometry.h"
 #include "EntityTestObjects.h"
 #include "SurfaceTestSurfaces.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
@@ -18,21 +19,12 @@ using kvtest::TestObject;
 using kvtest::TestSegment;
 using kvtest::TestSurface;
 using kvtest::TestTorus;
+using kvtest::near;
+using kvtest::placement;
 
 constexpr double kTight = 1e-12;
 
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol) {
-    if (a.distanceTo(b) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-
 // A torus of radii 3 and 1, tilted and moved away from the origin.
-KvGeMatrix3d placement() {
-    return KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
-           KvGeMatrix3d::rotation(0.7, KvGeVector3d(1, 2, 2), KvGePoint3d());
-}
-
 TestTorus placedTorus() {
     TestTorus torus(3.0, 1.0);
     torus.transformBy(placement());

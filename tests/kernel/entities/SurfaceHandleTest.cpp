@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EntityTestGeometry.h"
 #include "EntityTestObjects.h"
 #include "SurfaceTestSurfaces.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
@@ -20,23 +21,15 @@ namespace {
 using kvtest::TestBilinear;
 using kvtest::TestObject;
 using kvtest::TestTorus;
+using kvtest::near;
+using kvtest::placement;
 
 constexpr double kTight = 1e-12;
-
-::testing::AssertionResult near(const KvGeVector3d& a, const KvGeVector3d& b, double tol) {
-    if ((a - b).length() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol) {
-    return near(a.toVector(), b.toVector(), tol);
-}
 
 // A surface handle owning a torus of radii 3 and 1, tilted and moved.
 KvGeSurface torusHandle() {
     auto* torus = new TestTorus(3.0, 1.0);
-    torus->transformBy(KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
-                       KvGeMatrix3d::rotation(0.7, KvGeVector3d(1, 2, 2), KvGePoint3d()));
+    torus->transformBy(placement());
     return KvGeSurface(torus, KvGeHandleOwnership::kOwnsImp);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Matrix3dTestChecks.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeQuaternion.h"
 #include "kernel/foundation/KvGeScale3d.h"
@@ -10,15 +11,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using kvtest::maxDifference;
 
-double maxDifference(const KvGeMatrix3d& a, const KvGeMatrix3d& b) {
-    double d = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) d = std::fmax(d, std::fabs(a(i, j) - b(i, j)));
-    }
-    return d;
-}
+constexpr double kPi = 3.141592653589793;
 
 bool sameBits(const KvGeMatrix3d& a, const KvGeMatrix3d& b) {
     for (int i = 0; i < 4; ++i) {

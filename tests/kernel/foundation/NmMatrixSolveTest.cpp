@@ -6,24 +6,16 @@
 #include <limits>
 #include <random>
 
+#include "NmTestValues.h"
 #include "kernel/foundation/NmMatrix.h"
 #include "support/KvGeTestHooks.h"
 
 namespace {
 
+using kvtest::mat;
+using kvtest::vec;
+
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-NmVector vec(std::initializer_list<double> values) {
-    return NmVector(static_cast<int>(values.size()), values.begin());
-}
-
-NmMatrix mat(int rows, int cols, std::initializer_list<double> values) {
-    NmMatrix m(rows, cols);
-    const double* p = values.begin();
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) m.at(i, j) = *p++;
-    return m;
-}
 
 double norm(const NmVector& v) { return std::sqrt(v.dotProduct(v)); }
 

@@ -3,23 +3,15 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "NmTestValues.h"
 #include "kernel/foundation/NmMatrix.h"
 #include "kernel/foundation/NmVector.h"
 #include "support/KvGeTestHooks.h"
 
 namespace {
 
-NmVector vec(std::initializer_list<double> values) {
-    return NmVector(static_cast<int>(values.size()), values.begin());
-}
-
-NmMatrix mat(int rows, int cols, std::initializer_list<double> values) {
-    NmMatrix m(rows, cols);
-    const double* p = values.begin();
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) m.at(i, j) = *p++;
-    return m;
-}
+using kvtest::mat;
+using kvtest::vec;
 
 void expectVector(const NmVector& v, std::initializer_list<double> expected) {
     ASSERT_EQ(v.size(), static_cast<int>(expected.size()));
