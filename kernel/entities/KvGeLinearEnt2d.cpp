@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeLinearEnt2d.h"
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
 
@@ -59,7 +61,7 @@ bool KvGeLinearEnt2d::intersectWith(const KvGeLinearEnt2d& other, KvGePoint2d& p
     KvGePoint3d meet;
     if (!linearImp() || !impOf(other) || !linearImp()->intersectWith(*impOf(other), meet, tol))
         return false;
-    point = KvGePoint2d(meet.x, meet.y);
+    point = kvGeDrop(meet);
     return true;
 }
 
@@ -69,10 +71,8 @@ bool KvGeLinearEnt2d::overlap(const KvGeLinearEnt2d& other, KvGeLinearEnt2d*& ov
     KvGeImpLinearEnt3d* common = nullptr;
     if (!linearImp() || !impOf(other) || !linearImp()->overlap(*impOf(other), common, tol))
         return false;
-    overlap = new (allocTag(), this) KvGeLinearEnt2d(common);
-    if (overlap) return true;
-    delete common;
-    return false;
+    overlap = KvGeHandleCore::adopt<KvGeLinearEnt2d>(common, this);
+    return overlap != nullptr;
 }
 
 bool KvGeLinearEnt2d::isColinearTo(const KvGeLinearEnt2d& other, const KvGeTol& tol) const {

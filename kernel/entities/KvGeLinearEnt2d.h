@@ -38,6 +38,7 @@ protected:
                bool upperBounded) noexcept;
 
 private:
+    friend class KvGeHandleCore;
     // Owns an implementation made elsewhere.
     explicit KvGeLinearEnt2d(KvGeImpLinearEnt3d* imp) noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -75,10 +76,8 @@ bool KvGeLinearEnt3d::overlap(const KvGeLinearEnt3d& other, KvGeLinearEnt3d*& ov
     KvGeImpLinearEnt3d* common = nullptr;
     if (!linearImp() || !impOf(other) || !linearImp()->overlap(*impOf(other), common, tol))
         return false;
-    overlap = new (allocTag(), this) KvGeLinearEnt3d(common);
-    if (overlap) return true;
-    delete common;
-    return false;
+    overlap = KvGeHandleCore::adopt<KvGeLinearEnt3d>(common, this);
+    return overlap != nullptr;
 }
 
 bool KvGeLinearEnt3d::projIntersectWith(const KvGeLinearEnt3d& other, const KvGeVector3d& projDir,

@@ -52,6 +52,7 @@ protected:
                bool upperBounded) noexcept;
 
 private:
+    friend class KvGeHandleCore;
     // Owns an implementation made elsewhere.
     explicit KvGeLinearEnt3d(KvGeImpLinearEnt3d* imp) noexcept;
 };

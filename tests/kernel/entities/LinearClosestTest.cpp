@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CurveTestCurves.h"
+#include "EntityTestGeometry.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeLibVersion.h"
@@ -16,11 +17,7 @@ namespace {
 using Line = KvGeImpLinearEnt3d;
 using kvtest::RandomValues;
 
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol = 1e-10) {
-    if (a.distanceTo(b) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
+using kvtest::near;
 
 // The entity with the given bounded sides over [lower, upper].
 Line entity(const KvGePoint3d& origin, const KvGeVector3d& direction, bool below, bool above,

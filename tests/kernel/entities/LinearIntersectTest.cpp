@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CurveTestCurves.h"
+#include "EntityTestGeometry.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeIntersectionRecord.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -23,11 +24,7 @@ using kvtest::RandomValues;
 
 const KvGeVector3d kUp(0, 0, 1);
 
-::testing::AssertionResult near(const KvGePoint3d& a, const KvGePoint3d& b, double tol = 1e-10) {
-    if (a.distanceTo(b) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ")";
-}
+using kvtest::near;
 
 Line segment(const KvGePoint3d& from, const KvGePoint3d& to) { return Line(from, to, true, true); }
 Line ray(const KvGePoint3d& origin, const KvGeVector3d& direction) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "PlaneTestSupport.h"
 #include "kernel/entities/KvGeBoundedPlane.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
@@ -14,13 +15,8 @@
 
 namespace {
 
+using kvtest::expectNear;
 using kvtest::RandomValues;
-
-void expectNear(const KvGePoint3d& p, const KvGePoint3d& q, double tol = 1e-10) {
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
 
 // The segment's two ends in either order.
 void expectEnds(const KvGeLineSeg3d& segment, const KvGePoint3d& a, const KvGePoint3d& b) {
