@@ -1,6 +1,9 @@
 #include "kernel/entities/KvGeBoundedPlane.h"
 
 #include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGeLine3d.h"
+#include "kernel/entities/KvGeLineSeg3d.h"
+#include "kernel/entities/KvGePlane.h"
 
 void KvGeBoundedPlane::adopt(KvGeImpPlanarEnt* imp) noexcept {
     mImp = imp;
@@ -31,4 +34,14 @@ KvGeBoundedPlane& KvGeBoundedPlane::set(const KvGePoint3d& origin, const KvGeVec
                                         const KvGeVector3d& vAxis) {
     if (KvGeImpPlanarEnt* imp = planarImp()) imp->set(origin, uAxis, vAxis, true);
     return *this;
+}
+
+bool KvGeBoundedPlane::intersectWith(const KvGePlane& plane, KvGeLine3d& line,
+                                     const KvGeTol& tol) const {
+    return intersectInto(plane, line, tol);
+}
+
+bool KvGeBoundedPlane::intersectWith(const KvGeBoundedPlane& other, KvGeLineSeg3d& segment,
+                                     const KvGeTol& tol) const {
+    return intersectInto(other, segment, tol);
 }

@@ -2,6 +2,10 @@
 
 #include "kernel/entities/KvGePlanarEnt.h"
 
+class KvGeLine3d;
+class KvGeLineSeg3d;
+class KvGePlane;
+
 // Public bounded plane, type 9: the parallelogram origin + s·uAxis + t·vAxis
 // for s and t in [0, 1]. The axes are kept as given, not normalised.
 class KvGeBoundedPlane : public KvGePlanarEnt {
@@ -21,6 +25,15 @@ public:
                           const KvGePoint3d& p2);
     KvGeBoundedPlane& set(const KvGePoint3d& origin, const KvGeVector3d& uAxis,
                           const KvGeVector3d& vAxis);
+
+    using KvGePlanarEnt::intersectWith;
+    // Where this parallelogram meets the plane: a segment, written into a
+    // line handle.
+    bool intersectWith(const KvGePlane& plane, KvGeLine3d& line,
+                       const KvGeTol& tol = kvGeGlobalTol) const;
+    // The segment the two parallelograms share.
+    bool intersectWith(const KvGeBoundedPlane& other, KvGeLineSeg3d& segment,
+                       const KvGeTol& tol = kvGeGlobalTol) const;
 
 private:
     void adopt(KvGeImpPlanarEnt* imp) noexcept;

@@ -190,6 +190,27 @@ public:
     // false, when it would bound an unbounded side or free a bounded one.
     bool publicSetInterval(const KvGeImpInterval& interval);
 
+    // The nearest pair in which one point is an end of one of the curves,
+    // paired with its closest point on the other; false when neither curve
+    // has a bounded side.
+    bool closestEndPoints(const KvGeImpCurve3d& other, KvGePoint3d& pointOnThis,
+                          KvGePoint3d& pointOnOther, double& paramOnThis, double& paramOnOther,
+                          const KvGeTol& tol) const;
+    // Two curves on one carrier: the ranges they share as overlaps and the
+    // ends where they only touch as points (codes 16384), into the record,
+    // which is cleared first. True when anything was recorded.
+    bool coincidentOverlaps(const KvGeImpCurve3d& other, KvGeIntersectionRecord& record,
+                            const KvGeTol& tol) const;
+    // Parameters on this curve of the other's start and end, snapped to this
+    // curve's bounds where the points coincide; an unbounded side of the
+    // other maps to -1e50 or 1e50 as the directions say.
+    void mapEndParams(const KvGeImpCurve3d& other, bool sameDirection, double& paramOfStart,
+                      double& paramOfEnd, const KvGeTol& tol) const;
+    // Moves t onto this curve's exact bound when its point is that end
+    // point; on a closed curve the other's tangent at s picks the bound.
+    void snapToEndParam(const KvGeImpCurve3d& other, double& t, double s, bool atStart,
+                        const KvGeTol& tol) const;
+
     // Releases an external curve representation made by the extension
     // library; nothing happens without the library.
     static void deleteExternalCurve(void* representation);

@@ -1,7 +1,5 @@
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "kernel/entities/KvGeImpBoundBlock3d.h"
@@ -223,27 +221,6 @@ void KvGeImpLinearEnt3d::reverseParam() {
     }
     mDirection.negate();
     notifyModified();
-}
-
-// --------------------------------------------------------- closest points
-
-double KvGeImpLinearEnt3d::closestParamTo(const KvGePoint3d& p, KvGePoint3d& closest) const noexcept {
-    const double dd = mDirection.dotProduct(mDirection);
-    if (std::fabs(dd) <= DBL_MIN) {
-        closest = mOrigin;
-        return 0.0;
-    }
-    double t = (p - mOrigin).dotProduct(mDirection) / dd;
-    if (mInterval.isBoundedBelow()) t = std::max(mInterval.lowerBound(), t);
-    if (mInterval.isBoundedAbove()) t = std::min(mInterval.upperBound(), t);
-    closest = evalPoint(t);
-    return t;
-}
-
-KvGePoint3d KvGeImpLinearEnt3d::closestPointTo(const KvGePoint3d& point, const KvGeTol&) const {
-    KvGePoint3d closest;
-    closestParamTo(point, closest);
-    return closest;
 }
 
 // -------------------------------------------------------------- offsets

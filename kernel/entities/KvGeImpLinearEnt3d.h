@@ -73,7 +73,23 @@ public:
     void setInterval(const KvGeImpInterval& interval, bool notify) override;
     void reverseParam() override;
 
+    // Closed forms against points and other linear entities; other curves
+    // are asked with the roles exchanged.
+    KvGePoint3d closestPointToCurve(const KvGeImpCurve3d& curve, KvGePoint3d& pointOnOther,
+                                    const KvGeTol& tol) const override;
     KvGePoint3d closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const override;
+    void closestPointsToCurve(const KvGeImpCurve3d& curve, KvGeImpPointOnCurve3d& onThis,
+                              KvGeImpPointOnCurve3d& onOther, const KvGeTol& tol) const override;
+    void closestPointOnCurve(const KvGePoint3d& point, KvGeImpPointOnCurve3d& pointOnCurve,
+                             const KvGeTol& tol) const override;
+    // The point nearest to the line through the point along the direction.
+    void projClosestPointOnCurve(const KvGePoint3d& point, const KvGeVector3d& direction,
+                                 KvGeImpPointOnCurve3d& pointOnCurve,
+                                 const KvGeTol& tol) const override;
+    // True only where the clamped closest point is a foot; the point on a
+    // curve keeps its binding.
+    bool footOfPerpendicular(const KvGePoint3d& point, KvGeImpPointOnCurve3d& pointOnCurve,
+                             const KvGeTol& tol) const override;
     // A line seen along its own direction is a position, anything else a
     // linear entity over the same parameter range.
     KvGeImpEntity3d* project(const KvGeImpPlanarEnt& plane, const KvGeVector3d& direction,
@@ -114,6 +130,17 @@ public:
     // so that the flat block has a thickness.
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
                                     const KvGeImpInterval& range, bool oriented) const override;
+    // A straight entity meets itself nowhere: the record is cleared.
+    bool intersectRanges(const KvGeImpInterval& range1, const KvGeImpInterval& range2,
+                         const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
+                         const KvGeTol& tol) const override;
+    // Against a linear entity the crossing (codes 4 and 8 by the side the
+    // normal sees) or the coincident pieces; any other curve is asked with
+    // the roles exchanged.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
+    bool selfIntersections(KvGeIntersectionRecord& record, const KvGeVector3d& planeNormal,
+                           double offsetDistance, const KvGeTol& tol) const override;
     bool hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,
                         const KvGeTol& tol) const override;
     // Point, first derivative and the zero higher derivatives in one go.
@@ -161,18 +188,37 @@ public:
     KvGeImpInterval paramRangeOf(const KvGeImpBoundBlock3d& block) const;
 
     // Closest points, crossings and overlaps of linear entities.
-    using KvGeImpCurve3d::intersectWith;
+
+    // The closest pair within both intervals; returns the point on this
+    // entity. Below algorithm version 3.5 the carriers' common perpendicular
+    // comes from two plane cuts, from 3.5 on from the normal equations.
+    KvGePoint3d closestPointsToLinear(KvGePoint3d& pointOnThis, const KvGeImpLinearEnt3d& other,
+                                      KvGePoint3d& pointOnOther, const KvGeTol& tol) const;
+    // Where two entities that are not parallel cross, within both.
+    bool crossingPoint(const KvGeImpLinearEnt3d& other, KvGePoint3d& point,
+                       const KvGeTol& tol) const;
+    // The crossing, or for colinear entities the one point where they touch.
     bool intersectWith(const KvGeImpLinearEnt3d& other, KvGePoint3d& point,
                        const KvGeTol& tol) const;
     bool intersectWith(const KvGeImpPlanarEnt& plane, KvGePoint3d& point,
                        const KvGeTol& tol) const;
+    // A copy of this entity, made next to it, over the first range the two
+    // share; null and false when they share none.
     bool overlap(const KvGeImpLinearEnt3d& other, KvGeImpLinearEnt3d*& overlap,
                  const KvGeTol& tol) const;
+    // Where the two meet as seen along the direction: the point on each.
     bool projIntersectWith(const KvGeImpLinearEnt3d& other, const KvGeVector3d& direction,
                            KvGePoint3d& pointOnThis, KvGePoint3d& pointOnOther,
                            const KvGeTol& tol) const;
 
 private:
+    // The two closest-pair algorithms; each fails for parallel carriers and
+    // for a pair outside either interval.
+    bool closestPointsByPlanes(KvGePoint3d& pointOnThis, const KvGeImpLinearEnt3d& other,
+                               KvGePoint3d& pointOnOther) const;
+    bool closestPointsBySolve(KvGePoint3d& pointOnThis, const KvGeImpLinearEnt3d& other,
+                              KvGePoint3d& pointOnOther) const;
+
     // The code of a kind: lines, rays and segments by their bounded sides.
     static int codeFor(bool lowerBounded, bool upperBounded, bool twoD) noexcept;
     static KvGeImpInterval intervalFor(bool lowerBounded, bool upperBounded) noexcept;

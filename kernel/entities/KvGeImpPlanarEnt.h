@@ -92,6 +92,8 @@ public:
     KvGePoint3d closestBoundaryPointToCurve(const KvGeImpCurve3d& curve,
                                             KvGePoint3d& pointOnCurve,
                                             const KvGeTol& tol) const override;
+    KvGePoint3d closestPointToSurface(const KvGeImpSurface& surface, KvGePoint3d& pointOnOther,
+                                      const KvGeTol& tol) const override;
     KvGePoint3d closestPointToCurve(const KvGeImpCurve3d& curve, KvGePoint3d& pointOnCurve,
                                     const KvGeTol& tol) const override;
     // The foot of the point when it lies in the region, else the nearest
@@ -143,6 +145,13 @@ public:
     // it. The point is written whenever the line is not parallel.
     bool intersectWith(const KvGeImpLinearEnt3d& line, KvGePoint3d& point,
                        const KvGeTol& tol) const;
+    // The common part written into the given line: a line, ray or segment as
+    // the envelopes cut it. False for parallel planes.
+    bool intersectWith(const KvGeImpPlanarEnt& other, KvGeImpLinearEnt3d& line,
+                       const KvGeTol& tol) const;
+    // The closest pair of two planar entities, this one's point first.
+    void closestPointToPlanarEnt(const KvGeImpPlanarEnt& other, KvGePoint3d& thisPoint,
+                                 KvGePoint3d& otherPoint, const KvGeTol& tol) const;
 
     // Writes the existing edges into the caller's four linear entities and
     // sets the missing ones' pointers to null; the edges run once around the
@@ -155,6 +164,13 @@ public:
 private:
     friend void kvGeEndPlaneLinksAtUnload(KvGeImpPlanarEnt& plane);
 
+
+    // The part of the unbounded plane's intersection line inside the bounded one.
+    static bool intersectBoundedWith(const KvGeImpPlanarEnt& bounded,
+                                     const KvGeImpPlanarEnt& unbounded, KvGeImpLinearEnt3d& line,
+                                     const KvGeTol& tol);
+    // A point of the region: the origin when the envelope holds (0, 0).
+    KvGePoint3d regionPoint() const noexcept;
 
     void setFrame(const KvGePoint3d& origin, const KvGeVector3d& uAxis,
                   const KvGeVector3d& vAxis) noexcept;

@@ -63,6 +63,17 @@ KvGePoint3d KvGeImpPlanarEnt::closestBoundaryPointToCurve(const KvGeImpCurve3d& 
     return nearestBoundaryPointToCurve(curve, edges.curves(), pointOnCurve, tol);
 }
 
+KvGePoint3d KvGeImpPlanarEnt::closestPointToSurface(const KvGeImpSurface& surface,
+                                                    KvGePoint3d& pointOnOther,
+                                                    const KvGeTol& tol) const {
+    if (!surface.isKindOf(KvGeEntityType::kPlanarEnt, true))
+        return KvGeImpSurface::closestPointToSurface(surface, pointOnOther, tol);
+    KvGePoint3d thisPoint;
+    closestPointToPlanarEnt(static_cast<const KvGeImpPlanarEnt&>(surface), thisPoint, pointOnOther,
+                            tol);
+    return thisPoint;
+}
+
 KvGePoint3d KvGeImpPlanarEnt::closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const {
     const KvGePoint3d foot = point - normal() * signedDistanceTo(point);
     if (isInsideEnvelope(foot, tol)) return foot;
@@ -113,6 +124,26 @@ KvGePoint3d KvGeImpPlanarEnt::closestPointToCurve(const KvGeImpCurve3d& curve,
         return result;
     }
 
+    if (curve.isKindOf(KvGeEntityType::kEllipArc3d, false)) {
+        KvGeImpPlanarEnt arcPlane;
+        curve.isPlanar(arcPlane, tol);
+        if (arcPlane.isParallelTo(*this, tol)) {
+            if (bounded) return closestBoundaryPointToCurve(curve, pointOnCurve, tol);
+            KvGeImpInterval range(1e-12);
+            curve.getInterval(range);
+            pointOnCurve = curve.evalPoint(range.boundValue());
+            return closestPointTo(pointOnCurve, tol);
+        }
+        KvGeImpLinearEnt3d meet;
+        if (carrier.intersectWith(arcPlane, meet, tol)) {
+            // The arc's point nearest to the line where the two planes meet.
+            meet.closestPointToCurve(curve, pointOnCurve, tol);
+            const KvGePoint3d foot = pointOnCurve - normal() * signedDistanceTo(pointOnCurve);
+            if (isInsideEnvelope(foot, tol)) return foot;
+        }
+        return closestBoundaryPointToCurve(curve, pointOnCurve, tol);
+    }
+
     return KvGeImpSurface::closestPointToCurve(curve, pointOnCurve, tol);
 }
 
@@ -158,3 +189,155 @@ bool KvGeImpPlanarEnt::intersectWith(const KvGeImpLinearEnt3d& line, KvGePoint3d
     return line.isOnParam(line.paramOf(point, tol), tol) && isInsideEnvelope(point, tol);
 }
 
+bool KvGeImpPlanarEnt::intersectWith(const KvGeImpPlanarEnt& other, KvGeImpLinearEnt3d& line,
+                                     const KvGeTol& tol) const {
+    if (isParallelTo(other, tol)) return false;
+    const bool thisBounded = isBounded();
+    const bool otherBounded = other.isBounded();
+
+    if (!thisBounded && !otherBounded) {
+        const KvGeVector3d n = normal();
+        const KvGeVector3d d = n.crossProduct(other.normal());
+        // A line of this plane across the meeting line finds a point of it.
+        const KvGeImpLinearEnt3d across(mOrigin, n.crossProduct(d), false, false);
+        KvGePoint3d p;
+        if (!other.intersectWith(across, p, tol)) return false;
+        line.set(p, d, false, false);
+        return true;
+    }
+    if (thisBounded != otherBounded)
+        return thisBounded ? intersectBoundedWith(*this, other, line, tol)
+                           : intersectBoundedWith(other, *this, line, tol);
+
+    // Both bounded: the part inside the other, overlapped with the part
+    // inside this one.
+    KvGeImpLinearEnt3d insideOther;
+    KvGeImpLinearEnt3d insideThis;
+    if (!intersectBoundedWith(other, carrierOf(*this), insideOther, tol) ||
+        !intersectBoundedWith(*this, carrierOf(other), insideThis, tol))
+        return false;
+    KvGeImpLinearEnt3d* common = nullptr;
+    const bool overlapping = insideOther.overlap(insideThis, common, tol);
+    if (!overlapping || !common) {
+        delete common;
+        return false;
+    }
+    // Set rather than assigned, so that the given line keeps the code of
+    // the handle it serves.
+    const KvGeImpInterval& range = common->interval();
+    line.set(common->pointOnLine(), common->directionVector(), range.isBoundedBelow(),
+             range.isBoundedAbove());
+    line.setInterval(range, false);
+    delete common;
+    return true;
+}
+
+bool KvGeImpPlanarEnt::intersectBoundedWith(const KvGeImpPlanarEnt& bounded,
+                                            const KvGeImpPlanarEnt& unbounded,
+                                            KvGeImpLinearEnt3d& line, const KvGeTol& tol) {
+    KvGeImpLinearEnt3d whole;
+    if (!unbounded.intersectWith(carrierOf(bounded), whole, tol)) return false;
+    const KvGeVector3d dir = whole.direction();
+    const KvGeVector3d n = bounded.mUAxis.crossProduct(bounded.mVAxis);
+
+    // Where the line crosses the edges, and whether it enters the region
+    // there: the edges run anticlockwise about n, so the region lies to
+    // their left.
+    const Edges edges(bounded);
+    KvGePoint3d hits[4];
+    bool entering[4] = {};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        const KvGeImpLinearEnt3d* edge = edges[i];
+        KvGePoint3d q;
+        if (!edge || !whole.intersectWith(*edge, q, tol)) continue;
+        hits[count] = q;
+        entering[count] = edge->direction().crossProduct(dir).dotProduct(n) > 0.0;
+        ++count;
+    }
+    // A corner is hit through both its edges: once if the line goes through
+    // the region there, not at all if it only touches the corner.
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (!hits[j].isEqualTo(hits[i], tol)) continue;
+            if (entering[j] != entering[i]) return false;
+            for (int k = j + 1; k < count; ++k) {
+                hits[k - 1] = hits[k];
+                entering[k - 1] = entering[k];
+            }
+            --count;
+            break;
+        }
+    }
+    if (count == 2) {
+        line.set(hits[0], hits[1], true, true);
+        return true;
+    }
+    if (count == 1) {
+        line.set(hits[0], entering[0] ? dir : -dir, true, false);
+        return true;
+    }
+    return false;
+}
+
+KvGePoint3d KvGeImpPlanarEnt::regionPoint() const noexcept {
+    // (0, 0) moved onto each bound it breaks: a point of the region whatever
+    // the envelope.
+    double u = 0.0;
+    double v = 0.0;
+    if ((mEnvelopeFlags & kULowerBounded) && u < mULower) u = mULower;
+    if ((mEnvelopeFlags & kUUpperBounded) && u > mUUpper) u = mUUpper;
+    if ((mEnvelopeFlags & kVLowerBounded) && v < mVLower) v = mVLower;
+    if ((mEnvelopeFlags & kVUpperBounded) && v > mVUpper) v = mVUpper;
+    return evalPoint(u, v);
+}
+
+void KvGeImpPlanarEnt::closestPointToPlanarEnt(const KvGeImpPlanarEnt& other,
+                                               KvGePoint3d& thisPoint, KvGePoint3d& otherPoint,
+                                               const KvGeTol& tol) const {
+    if (!isBounded()) {
+        if (isParallelTo(other, tol)) {
+            otherPoint = other.regionPoint();
+            thisPoint = closestPointTo(otherPoint, tol);
+        } else if (other.isBounded()) {
+            other.closestPointToPlanarEnt(*this, otherPoint, thisPoint, tol);
+        } else {
+            KvGeImpLinearEnt3d meet;
+            intersectWith(other, meet, tol);
+            thisPoint = otherPoint = meet.pointOnLine();
+        }
+        return;
+    }
+    if (!other.isBounded() && other.isParallelTo(*this, tol)) {
+        thisPoint = regionPoint();
+        otherPoint = other.closestPointTo(thisPoint, tol);
+        return;
+    }
+    // The nearest pair lies on an edge of one of the two.
+    bool found = false;
+    double best = 0.0;
+    const auto consider = [&](const KvGePoint3d& a, const KvGePoint3d& b) {
+        const double distance = a.distanceTo(b);
+        if (found && !(distance < best)) return;
+        found = true;
+        best = distance;
+        thisPoint = a;
+        otherPoint = b;
+    };
+    const Edges thisEdges(*this);
+    for (int i = 0; i < 4; ++i) {
+        if (!thisEdges[i]) continue;
+        KvGePoint3d onEdge;
+        const KvGePoint3d onOther = other.closestPointToCurve(*thisEdges[i], onEdge, tol);
+        consider(onEdge, onOther);
+    }
+    if (other.isBounded()) {
+        const Edges otherEdges(other);
+        for (int i = 0; i < 4; ++i) {
+            if (!otherEdges[i]) continue;
+            KvGePoint3d onEdge;
+            const KvGePoint3d onThis = closestPointToCurve(*otherEdges[i], onEdge, tol);
+            consider(onThis, onEdge);
+        }
+    }
+}

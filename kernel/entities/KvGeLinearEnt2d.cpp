@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGeLinearEnt2d.h"
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
 
@@ -11,6 +13,8 @@ KvGeImpLinearEnt3d* impOf(const KvGeLinearEnt2d& line) noexcept {
 }
 
 }  // namespace
+
+KvGeLinearEnt2d::KvGeLinearEnt2d(KvGeImpLinearEnt3d* imp) noexcept : KvGeCurve2d(imp) {}
 
 KvGeLinearEnt2d& KvGeLinearEnt2d::operator=(const KvGeLinearEnt2d& other) noexcept {
     KvGeCurve2d::operator=(other);
@@ -50,6 +54,25 @@ void KvGeLinearEnt2d::getLine(KvGeLine2d& line) const {
 void KvGeLinearEnt2d::getPerpLine(const KvGePoint2d& point, KvGeLine2d& line) const {
     const KvGeVector2d d = direction();
     line.set(point, KvGeVector2d(-d.y, d.x));
+}
+
+bool KvGeLinearEnt2d::intersectWith(const KvGeLinearEnt2d& other, KvGePoint2d& point,
+                                    const KvGeTol& tol) const {
+    KvGePoint3d meet;
+    if (!linearImp() || !impOf(other) || !linearImp()->intersectWith(*impOf(other), meet, tol))
+        return false;
+    point = kvGeDrop(meet);
+    return true;
+}
+
+bool KvGeLinearEnt2d::overlap(const KvGeLinearEnt2d& other, KvGeLinearEnt2d*& overlap,
+                              const KvGeTol& tol) const {
+    overlap = nullptr;
+    KvGeImpLinearEnt3d* common = nullptr;
+    if (!linearImp() || !impOf(other) || !linearImp()->overlap(*impOf(other), common, tol))
+        return false;
+    overlap = KvGeHandleCore::adopt<KvGeLinearEnt2d>(common, this);
+    return overlap != nullptr;
 }
 
 bool KvGeLinearEnt2d::isColinearTo(const KvGeLinearEnt2d& other, const KvGeTol& tol) const {

@@ -36,4 +36,9 @@ protected:
     // Makes the implementation next to this handle and attaches it 2-D.
     void build(const KvGePoint2d& origin, const KvGeVector2d& direction, bool lowerBounded,
                bool upperBounded) noexcept;
+
+private:
+    friend class KvGeHandleCore;
+    // Owns an implementation made elsewhere.
+    explicit KvGeLinearEnt2d(KvGeImpLinearEnt3d* imp) noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "kernel/entities/KvGeHandleCore.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeLine3d.h"
@@ -16,6 +17,8 @@ KvGeImpLinearEnt3d* impOf(const KvGeLinearEnt3d& line) noexcept {
 }
 
 }  // namespace
+
+KvGeLinearEnt3d::KvGeLinearEnt3d(KvGeImpLinearEnt3d* imp) noexcept : KvGeCurve3d(imp) {}
 
 KvGeLinearEnt3d& KvGeLinearEnt3d::operator=(const KvGeLinearEnt3d& other) noexcept {
     KvGeCurve3d::operator=(other);
@@ -60,6 +63,28 @@ bool KvGeLinearEnt3d::isOn(const KvGePoint3d& point, const KvGeTol& tol) const {
 
 bool KvGeLinearEnt3d::isOn(double param, const KvGeTol& tol) const {
     return linearImp() && linearImp()->isOnParam(param, tol);
+}
+
+bool KvGeLinearEnt3d::intersectWith(const KvGeLinearEnt3d& other, KvGePoint3d& point,
+                                    const KvGeTol& tol) const {
+    return linearImp() && impOf(other) && linearImp()->intersectWith(*impOf(other), point, tol);
+}
+
+bool KvGeLinearEnt3d::overlap(const KvGeLinearEnt3d& other, KvGeLinearEnt3d*& overlap,
+                              const KvGeTol& tol) const {
+    overlap = nullptr;
+    KvGeImpLinearEnt3d* common = nullptr;
+    if (!linearImp() || !impOf(other) || !linearImp()->overlap(*impOf(other), common, tol))
+        return false;
+    overlap = KvGeHandleCore::adopt<KvGeLinearEnt3d>(common, this);
+    return overlap != nullptr;
+}
+
+bool KvGeLinearEnt3d::projIntersectWith(const KvGeLinearEnt3d& other, const KvGeVector3d& projDir,
+                                        KvGePoint3d& pointOnThis, KvGePoint3d& pointOnOther,
+                                        const KvGeTol& tol) const {
+    return linearImp() && impOf(other) &&
+           linearImp()->projIntersectWith(*impOf(other), projDir, pointOnThis, pointOnOther, tol);
 }
 
 bool KvGeLinearEnt3d::isParallelTo(const KvGeLinearEnt3d& other, const KvGeTol& tol) const {

@@ -50,4 +50,9 @@ protected:
     // Makes the implementation next to this handle and attaches it.
     void build(const KvGePoint3d& origin, const KvGeVector3d& direction, bool lowerBounded,
                bool upperBounded) noexcept;
+
+private:
+    friend class KvGeHandleCore;
+    // Owns an implementation made elsewhere.
+    explicit KvGeLinearEnt3d(KvGeImpLinearEnt3d* imp) noexcept;
 };

@@ -110,3 +110,22 @@ bool KvGePlanarEnt::isPerpendicularTo(const KvGeLinearEnt3d& line, const KvGeTol
     const KvGeImpLinearEnt3d* lineImp = linearImpOf(line);
     return imp && lineImp && imp->isPerpendicularTo(*lineImp, tol);
 }
+
+KvGePoint3d KvGePlanarEnt::closestPointToPlanarEnt(const KvGePlanarEnt& other,
+                                                   KvGePoint3d& pointOnOther,
+                                                   const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpPlanarEnt* otherImp = other.planarImp();
+    if (!imp || !otherImp) return KvGePoint3d::kOrigin;
+    KvGePoint3d thisPoint;
+    imp->closestPointToPlanarEnt(*otherImp, thisPoint, pointOnOther, tol);
+    return thisPoint;
+}
+
+bool KvGePlanarEnt::intersectInto(const KvGePlanarEnt& other, KvGeLinearEnt3d& line,
+                                  const KvGeTol& tol) const {
+    const KvGeImpPlanarEnt* imp = planarImp();
+    const KvGeImpPlanarEnt* otherImp = other.planarImp();
+    auto* lineImp = static_cast<KvGeImpLinearEnt3d*>(line.impEntity());
+    return imp && otherImp && lineImp && imp->intersectWith(*otherImp, *lineImp, tol);
+}

@@ -33,6 +33,9 @@ public:
     // The point of this entity nearest to the line; the line's point goes out.
     KvGePoint3d closestPointToLinearEnt(const KvGeLinearEnt3d& line, KvGePoint3d& pointOnLine,
                                         const KvGeTol& tol = kvGeGlobalTol) const;
+    // The point of this entity nearest to the other; the other's point goes out.
+    KvGePoint3d closestPointToPlanarEnt(const KvGePlanarEnt& other, KvGePoint3d& pointOnOther,
+                                        const KvGeTol& tol = kvGeGlobalTol) const;
     // Where the line crosses this entity, within both.
     bool intersectWith(const KvGeLinearEnt3d& line, KvGePoint3d& point,
                        const KvGeTol& tol = kvGeGlobalTol) const;
@@ -46,4 +49,7 @@ public:
 protected:
     const KvGeImpPlanarEnt* planarImp() const noexcept;
     KvGeImpPlanarEnt* planarImp() noexcept;
+    // The meeting of this entity and the other written into a linear handle.
+    bool intersectInto(const KvGePlanarEnt& other, KvGeLinearEnt3d& line,
+                       const KvGeTol& tol) const;
 };

@@ -1,6 +1,8 @@
 #include "kernel/entities/KvGePlane.h"
 
 #include "kernel/entities/KvGeImpPlanarEnt.h"
+#include "kernel/entities/KvGeLine3d.h"
+#include "kernel/entities/KvGeLineSeg3d.h"
 #include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
 
@@ -56,6 +58,16 @@ KvGePlane& KvGePlane::set(const KvGePoint3d& pntU, const KvGePoint3d& origin,
 double KvGePlane::signedDistanceTo(const KvGePoint3d& p) const {
     const KvGeImpPlanarEnt* imp = planarImp();
     return imp ? imp->signedDistanceTo(p) : 0.0;
+}
+
+bool KvGePlane::intersectWith(const KvGePlanarEnt& other, KvGeLine3d& line,
+                              const KvGeTol& tol) const {
+    return intersectInto(other, line, tol);
+}
+
+bool KvGePlane::intersectWith(const KvGePlanarEnt& other, KvGeLineSeg3d& segment,
+                              const KvGeTol& tol) const {
+    return intersectInto(other, segment, tol);
 }
 
 // ------------------------------------------------------- fits into planes

@@ -2,6 +2,9 @@
 
 #include "kernel/entities/KvGePlanarEnt.h"
 
+class KvGeLine3d;
+class KvGeLineSeg3d;
+
 // Public unbounded plane, type 25. Each constructor makes its own planar
 // implementation next to the handle; copies and assignments hold a clone.
 class KvGePlane : public KvGePlanarEnt {
@@ -27,6 +30,14 @@ public:
 
     // Positive on the side the normal points to.
     double signedDistanceTo(const KvGePoint3d& p) const;
+
+    using KvGePlanarEnt::intersectWith;
+    // Where this plane meets the other entity, written into the given handle:
+    // a line, or the ray or segment that the other's envelope leaves.
+    bool intersectWith(const KvGePlanarEnt& other, KvGeLine3d& line,
+                       const KvGeTol& tol = kvGeGlobalTol) const;
+    bool intersectWith(const KvGePlanarEnt& other, KvGeLineSeg3d& segment,
+                       const KvGeTol& tol = kvGeGlobalTol) const;
 
     // Built at load; they end their links at unload.
     static const KvGePlane kXYPlane;

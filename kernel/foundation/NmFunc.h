@@ -1,11 +1,34 @@
 #pragma once
 
+#include <cstdint>
+
 #include "kernel/foundation/KvGeHeapObject.h"
 
 // Iteration cap shared by the kernel's Newton loops, the QL eigen iteration,
 // the objective simplex, the polynomial and trigonometric solvers and the
 // minimisers.
 inline constexpr int kNmMaxIterations = 66;
+
+class NmVector;
+
+// State shared by every level of one adaptive Gauss-Legendre integration.
+struct NmIntegrationState : KvGeHeapObject<NmIntegrationState> {
+    int depth = 0;
+    int depthLimit = 31;          // subdivision only below this depth
+    int evaluations = 0;          // 8 per step
+    int evaluationBudget = 2048;  // subdivision only below this count
+    // 2 to the power depth; depth reaches 31, beyond a 32-bit int.
+    std::int64_t pieces = 1;
+    double relTol = 0.0;
+    double errorSum = 0.0;  // accepted error estimates
+    double lastError = 0.0;
+    double failPoint = 0.0;      // lower end of the piece where it gave up
+    double width = 0.0;          // of the whole interval
+    double correctionSum = 0.0;  // accepted corrections
+    double total = 0.0;          // running estimate of the whole integral
+    double lastCorrection = 0.0;
+    bool failed = false;  // set once, never cleared
+};
 
 // A real function of one real parameter, given as a plain callback with an
 // opaque user-data pointer, plus a parameter interval. Callers build one on
@@ -57,6 +80,28 @@ public:
     // findMinimum over a copy of the stored interval.
     bool findMinimumInRange(double& m, double& fm, double tol) const;
 
+    // --- Quadrature ------------------------------------------------------
+    // Adaptive 4-point Gauss-Legendre with corrections. false when it gave
+    // up (error then unwritten); failPoint is always written.
+    bool integrate(double a, double b, double& value, double relTol, double& error,
+                   double& failPoint) const;
+    // Estimate of [a, b] split at m, given the previous estimate of [a, b].
+    double gaussLegendreStep(double a, double m, double b, double previous,
+                             NmIntegrationState& state) const;
+    // Romberg, at most 20 rows, absolute tolerance; value 0 when it fails.
+    bool integrateRomberg(double a, double b, double tol, double& value) const;
+    // Trapezoid estimate of level n from the one of level n - 1 in s.
+    double trapezoidRefine(double a, double b, double& s, int n) const;
+    // Level at which the extrapolated trapezoid sums settled, or
+    // maxLevels + 1 (value unwritten).
+    int trapezoidRichardson(double a, double b, double& value, int maxLevels, double relTol) const;
+    bool integrateTrapezoid(double a, double b, double& value, double relTol) const;
+    bool integrateTrapezoidInRange(double& value, double relTol) const;
+    // Pieces taken from b downwards, each halved until it converges and the
+    // next twice as long. value 0 when enabled is 0.
+    void integratePiecewise(double a, double b, double step, int enabled, double& value,
+                            int maxLevels, double relTol) const;
+
 protected:
     double mLo = 0.0;
     double mHi = 0.0;
@@ -91,6 +136,15 @@ public:
 
     // Newton from x, clamped to [a, b]: true once |f(x)| < tol.
     bool newtonRoot(double& x, double a, double b, double tol) const;
+
+    // Every root over the stored interval searched in n subintervals,
+    // ascending. Empty when the working storage cannot be had.
+    void findAllRoots(int n, NmVector& roots, double tol) const;
+    // Roots in [a, b] appended to work at count (work grows by 10 at a
+    // time); the flags record roots already taken at the two ends. count
+    // becomes -1, and nothing more is appended, when work cannot grow.
+    void collectRoots(double a, double b, NmVector& work, int& count, bool& leftDone,
+                      bool& rightDone, double ftol, int depth) const;
 
 protected:
     Callback mDf = nullptr;
