@@ -214,8 +214,9 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
     const double pointTol = tol.pointTolerance();
     const double e1 = distance(l1, p);
     const double e2 = distance(l2, p);
-    if (e1 < pointTol) return atPointAndLine(p, p + (b - a), c, d, tol);
-    if (e2 < pointTol) return atPointAndLine(p, p + (d - c), a, b, tol);
+    // The line touched at p, given by p and a point a unit further along it.
+    if (e1 < pointTol) return atPointAndLine(p, p + l1.direction(), c, d, tol);
+    if (e2 < pointTol) return atPointAndLine(p, p + l2.direction(), a, b, tol);
 
     if (l1.isParallelTo(l2, tol)) {
         const double gap = distance(l1, c);
@@ -342,10 +343,11 @@ void KvGeTangentCircles::lineAndTwoPoints(const KvGePoint2d& a, const KvGePoint2
 
     const KvGeLine2d line(a, b);
     if (missing(line)) return fail(13);
-    if (distance(line, r) < pointTol) return atPointThroughPoint(r, r + (b - a), s, tol);
-    if (distance(line, s) < pointTol) return atPointThroughPoint(s, s + (b - a), r, tol);
+    const KvGeVector2d along = line.direction();
+    if (distance(line, r) < pointTol) return atPointThroughPoint(r, r + along, s, tol);
+    if (distance(line, s) < pointTol) return atPointThroughPoint(s, s + along, r, tol);
 
-    const KvGeVector2d normal = perp(line.direction());
+    const KvGeVector2d normal = perp(along);
     const double sideR = normal.dotProduct(r - a);
     const double sideS = normal.dotProduct(s - a);
     if ((sideR > 0.0) != (sideS > 0.0)) return fail(7);
