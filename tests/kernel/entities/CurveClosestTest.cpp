@@ -6,6 +6,7 @@
 #include "CurveTestCurves.h"
 #include "EntityTestGeometry.h"
 #include "SurfaceTestSurfaces.h"
+#include "support/KvGeTestHooks.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
@@ -350,6 +351,32 @@ TEST(CurveClosestToSurface, TheSurfaceAnswersForThePair) {
     KvGePoint3d pointOnSurface;
     const KvGePoint3d onThis = bezier.closestPointToSurface(surface, pointOnSurface, kvGeGlobalTol);
     EXPECT_TRUE(kvtest::near(onThis, bezier.evalPoint(0.75)));
+}
+
+}  // namespace
+
+namespace {
+
+// Wherever kernel storage runs out, the searches still end and leave
+// nothing behind (the test runner counts the blocks).
+TEST(CurveSearchStorage, FailedAllocationsNeitherCrashNorLeak) {
+    const Fixtures f;
+    const KvGeImpLinearEnt3d line(KvGePoint3d(-5, 0.4, 1.0), KvGeVector3d(1, 0.1, 0.05), false,
+                                  false);
+    for (long allowed = 0; allowed < 400; allowed += 7) {
+        kvtest::FailAllocations guard(allowed);
+        KvGeImpPointOnCurve3d a, b;
+        f.helix.closestPointsToCurve(f.bezier, a, b, kvGeGlobalTol);
+        line.closestPointsToCurve(f.helix, a, b, kvGeGlobalTol);
+        f.bezier.projClosestPointsToCurve(f.helix, KvGeVector3d(0, 0, 1), a, b, kvGeGlobalTol);
+        KvGeImpPointOnCurve3d c(&f.bezier, 0.5);
+        f.bezier.footOfPerpendicular(KvGePoint3d(1, 1, 1), c, kvGeGlobalTol);
+        KvGeImpPlanarEnt plane;
+        f.helix.isCoplanarWith(f.bezier, plane, kvGeGlobalTol);
+        f.bezier.paramAtLength(0.0, 1.0, true, 1e-10);
+        double area = 0.0;
+        f.bezier.area(0.0, 1.0, area, kvGeGlobalTol);
+    }
 }
 
 }  // namespace
