@@ -190,6 +190,31 @@ public:
     // false, when it would bound an unbounded side or free a bounded one.
     bool publicSetInterval(const KvGeImpInterval& interval);
 
+    // Local minimum of the distance to the point, searched from the point on
+    // a curve's current parameter within the window (the interval when null).
+    void closestPointCore(const KvGePoint3d& point, KvGeImpPointOnCurve3d& pointOnCurve,
+                          const KvGeImpInterval* window, const KvGeTol& tol) const;
+    // Newton on the squared distance of the two curves from both points'
+    // current parameters, each kept within its window (the interval when null).
+    void closestPointsNewton(const KvGeImpCurve3d& other, KvGeImpPointOnCurve3d& onThis,
+                             KvGeImpPointOnCurve3d& onOther, const KvGeImpInterval* windowOfThis,
+                             const KvGeImpInterval* windowOfOther, const KvGeTol& tol) const;
+    // The parameter in [from, to] whose point is nearest to the line through
+    // the point along the direction, which is a unit vector or zero (then the
+    // plain distance).
+    double minimizeProjectedDistance(const KvGePoint3d& point, double from, double to,
+                                     const KvGeVector3d& direction, double tol) const;
+    // project along the plane's normal: a new entity, or null.
+    KvGeImpEntity3d* projectOntoPlane(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const;
+
+    // count points evenly spaced in parameter over the interval, an unbounded
+    // side replaced by a span of 1000; a periodic curve leaves out the last,
+    // which repeats the first.
+    void evenSamples(int count, KvGePoint3dArray& points) const;
+    // Whether both curves lie in one plane, which goes out.
+    bool isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEnt& plane,
+                        const KvGeTol& tol) const;
+
     // The nearest pair in which one point is an end of one of the curves,
     // paired with its closest point on the other; false when neither curve
     // has a bounded side.
