@@ -12,6 +12,9 @@
 
 namespace {
 
+// The code a piece made for a 2-D curve stores, negated.
+constexpr int kAugPolyline2d = 35;
+
 bool underCurveRelation(const DependencyLink* link) noexcept {
     return link && link->descriptor()->hasName(KvGeImpAugPolyline3d::kCurveRelation);
 }
@@ -213,8 +216,8 @@ void KvGeImpAugPolyline3d::split(double u, KvGeImpCurve3d*& first,
         delete tail;
         return;
     }
-    setPieceType(head, KvGeEntityType::kAugPolyline3d, 35);
-    setPieceType(tail, KvGeEntityType::kAugPolyline3d, 35);
+    setPieceType(head, KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
+    setPieceType(tail, KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
     first = head;
     second = tail;
 }

@@ -212,9 +212,10 @@ bool KvGeImpPolyline3d::encloses(const KvGeImpPolyline3d& other, const KvGeTol& 
 // ------------------------------------------------------- entity interface
 
 bool KvGeImpPolyline3d::isKindOf(int code, bool asPublic) const {
-    if (code == KvGeEntityType::kPolyline3d) return true;
-    if (asPublic && entityType() < 0 && code == KvGeEntityType::kPolyline2d) return true;
-    return KvGeImpSplineEnt3d::isKindOf(code, asPublic);
+    // A 2-D handle's public kinds are the 2-D codes, as for the spline base.
+    const int own = asPublic && entityType() < 0 ? KvGeEntityType::kPolyline2d
+                                                 : KvGeEntityType::kPolyline3d;
+    return code == own || KvGeImpSplineEnt3d::isKindOf(code, asPublic);
 }
 
 int KvGeImpPolyline3d::type(bool asPublic) const {

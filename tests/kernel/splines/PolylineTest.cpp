@@ -11,6 +11,7 @@
 #include "kernel/splines/KvGePolylineEvalData.h"
 #include "kernel/splines/SplineTestSupport.h"
 #include "support/KvGeRandomValues.h"
+#include "support/KvGeTestHooks.h"
 
 using namespace kvtest;
 
@@ -56,6 +57,29 @@ TEST(Polyline, ChordKnotsAndEvaluation) {
     onCurve.transformBy(KvGeMatrix3d::translation(KvGeVector3d(0, 0, 1)));
     EXPECT_TRUE(near(onCurve.point(), KvGePoint3d(3, 2, 1)));
     EXPECT_TRUE(near(onCurve.derivative(1), KvGeVector3d(0, 1, 0)));
+}
+
+TEST(Polyline, EvaluatesWithoutACacheWhenNoneCanBeHad) {
+    const KvGeImpPolyline3d line = corner();
+    CurveEvalRecord record;
+    record.setParameter(5.0);
+    record.setTransform(new KvGeMatrix3d(KvGeMatrix3d::translation(KvGeVector3d(1, 0, 0))));
+    {
+        FailAllocations none;
+        line.fillEvalRecord(3, record, false);
+    }
+    EXPECT_EQ(record.evaluatorData(), nullptr);
+    EXPECT_TRUE(near(record.point(), KvGePoint3d(4, 2, 0)));
+    EXPECT_TRUE(near(record.derivative(1), KvGeVector3d(0, 1, 0)));
+    // With a cache, the transformed copy is kept in it.
+    line.fillEvalRecord(3, record, false);
+    ASSERT_NE(record.evaluatorData(), nullptr);
+    EXPECT_TRUE(near(record.point(), KvGePoint3d(4, 2, 0)));
+    auto* cache = static_cast<KvGePolylineEvalData*>(record.evaluatorData());
+    EXPECT_EQ(cache->curve, &cache->copy);
+    EXPECT_EQ(cache->lastSpan.lowerBound(), 3.0);
+    EXPECT_EQ(cache->lastSpan.upperBound(), 7.0);
+    record.dropTransform();
 }
 
 TEST(Polyline, PointsLieOnSegmentsAndKnotsMapToVertices) {
@@ -287,6 +311,9 @@ TEST(Polyline, TypeCodesCopiesAndClosedness) {
     EXPECT_EQ(line.type(true), 34);
     EXPECT_TRUE(line.isKindOf(34, true));
     EXPECT_TRUE(line.isKindOf(33, true));
+    EXPECT_TRUE(line.isKindOf(14, true));
+    EXPECT_FALSE(line.isKindOf(40, true));
+    EXPECT_TRUE(line.isKindOf(40, false));
 
     KvGeImpObject* copies[] = {line.copy(), line.copyNear(&line)};
     for (KvGeImpObject* object : copies) {
