@@ -446,16 +446,21 @@ void KvGeImpEllipArc3d::fillEvalRecord(int order, CurveEvalRecord& record, bool)
             record.setEvaluatorData(data);
         }
     }
+    if (data) {
+        fillFromShape(order, record, data->arc, data);
+        return;
+    }
     // Without a cache the values are still right, only not kept.
     KvGeImpEllipArc3d local;
-    const KvGeImpEllipArc3d* shape = &local;
-    if (data)
-        shape = &data->arc;
-    else
-        scaledCopy(local);
-    const KvGeVector3d& a = shape->mMajorAxis;
-    const KvGeVector3d& b = shape->mMinorAxis;
+    scaledCopy(local);
+    fillFromShape(order, record, local, nullptr);
+}
 
+void KvGeImpEllipArc3d::fillFromShape(int order, CurveEvalRecord& record,
+                                      const KvGeImpEllipArc3d& shape,
+                                      KvGeEllipEvalData* data) const {
+    const KvGeVector3d& a = shape.mMajorAxis;
+    const KvGeVector3d& b = shape.mMinorAxis;
     // The cosine and sine belong to the record's point only when that point
     // was set through this cache; a record whose values were copied from
     // another has a valid point but a cache that never saw its angle.
@@ -470,11 +475,11 @@ void KvGeImpEllipArc3d::fillEvalRecord(int order, CurveEvalRecord& record, bool)
             data->sine = s;
         }
         if (!record.isPointValid())
-            record.setPoint(shape->mCenter + c * a + s * b);
+            record.setPoint(shape.mCenter + c * a + s * b);
         else if (data)
             data->validMask |= 1u;
     }
     if (order >= 1 && !record.isValid(1)) record.setDerivative(1, c * b - s * a);
-    if (order > 1 && !record.isValid(2)) record.setDerivative(2, shape->mCenter - record.point());
+    if (order > 1 && !record.isValid(2)) record.setDerivative(2, shape.mCenter - record.point());
     if (order > 2 && !record.isValid(3)) record.setDerivative(3, -record.derivative(1));
 }

@@ -4,6 +4,7 @@
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGeVector3d.h"
 
+class KvGeEllipEvalData;
 class KvGeImpLinearEnt3d;
 class KvGeImpPlanarEnt;
 class KvGeMatrix3d;
@@ -240,6 +241,10 @@ private:
     int pieceCode(int code3d, int code2d) const noexcept {
         return entityType() < 0 ? -code2d : code3d;
     }
+    // The record's missing values from the shape a record sees (axes
+    // carrying their radii) and, when there is one, the cache holding it.
+    void fillFromShape(int order, CurveEvalRecord& record, const KvGeImpEllipArc3d& shape,
+                       KvGeEllipEvalData* data) const;
     // The degenerate arc's segment along its surviving axis, or null.
     KvGeImpEntity3d* degenerateSegment(const KvGeTol& tol) const;
 
