@@ -81,6 +81,24 @@ void KvGeCurve2d::closestPointOnCurve(const KvGePoint2d& point, KvGePointOnCurve
     curveImp()->closestPointOnCurve(kvGeLift(point), *impOf(pointOnCurve), tol);
 }
 
+void KvGeCurve2d::closestPointsInRanges(const KvGeCurve2d& curve, KvGePointOnCurve2d& pointOnThis,
+                                        KvGePointOnCurve2d& pointOnOther,
+                                        const KvGeInterval* rangeOfThis,
+                                        const KvGeInterval* rangeOfOther,
+                                        const KvGeTol& tol) const {
+    if (!curveImp() || !impOf(curve) || !impOf(pointOnThis) || !impOf(pointOnOther)) return;
+    curveImp()->closestPointsNewton(*impOf(curve), *impOf(pointOnThis), *impOf(pointOnOther),
+                                    rangeOfThis ? rangeOfThis->impInterval() : nullptr,
+                                    rangeOfOther ? rangeOfOther->impInterval() : nullptr, tol);
+}
+
+void KvGeCurve2d::closestPointInRange(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
+                                      const KvGeInterval* range, const KvGeTol& tol) const {
+    if (!curveImp() || !impOf(pointOnCurve)) return;
+    curveImp()->closestPointCore(kvGeLift(point), *impOf(pointOnCurve),
+                                 range ? range->impInterval() : nullptr, tol);
+}
+
 bool KvGeCurve2d::footOfPerpendicular(const KvGePoint2d& point, KvGePointOnCurve2d& pointOnCurve,
                                       const KvGeTol& tol) const {
     if (!curveImp() || !impOf(pointOnCurve)) return false;
@@ -227,6 +245,14 @@ double KvGeCurve2d::paramOf(const KvGePoint2d& point, const KvGeTol& tol) const 
 }
 
 // --------------------------------------------------------------- pieces
+
+void KvGeCurve2d::samplePoints(int count, KvGePoint2dArray& points) const {
+    if (!curveImp()) return;
+    KvGePoint3dArray spatial;
+    curveImp()->evenSamples(count, spatial);
+    points.setLogicalLength(spatial.length());
+    for (int i = 0; i < points.length(); ++i) points[i] = kvGeDrop(spatial[i]);
+}
 
 void KvGeCurve2d::samplePoints(double from, double to, double approxEps,
                                KvGePoint2dArray& points, KvGeDoubleArray& params) const {

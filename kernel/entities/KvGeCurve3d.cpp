@@ -74,6 +74,24 @@ void KvGeCurve3d::closestPointOnCurve(const KvGePoint3d& point, KvGePointOnCurve
     curveImp()->closestPointOnCurve(point, *impOf(pointOnCurve), tol);
 }
 
+void KvGeCurve3d::closestPointsInRanges(const KvGeCurve3d& curve, KvGePointOnCurve3d& pointOnThis,
+                                        KvGePointOnCurve3d& pointOnOther,
+                                        const KvGeInterval* rangeOfThis,
+                                        const KvGeInterval* rangeOfOther,
+                                        const KvGeTol& tol) const {
+    if (!curveImp() || !impOf(curve) || !impOf(pointOnThis) || !impOf(pointOnOther)) return;
+    curveImp()->closestPointsNewton(*impOf(curve), *impOf(pointOnThis), *impOf(pointOnOther),
+                                    rangeOfThis ? rangeOfThis->impInterval() : nullptr,
+                                    rangeOfOther ? rangeOfOther->impInterval() : nullptr, tol);
+}
+
+void KvGeCurve3d::closestPointInRange(const KvGePoint3d& point, KvGePointOnCurve3d& pointOnCurve,
+                                      const KvGeInterval* range, const KvGeTol& tol) const {
+    if (!curveImp() || !impOf(pointOnCurve)) return;
+    curveImp()->closestPointCore(point, *impOf(pointOnCurve), range ? range->impInterval() : nullptr,
+                                 tol);
+}
+
 bool KvGeCurve3d::footOfPerpendicular(const KvGePoint3d& point, KvGePointOnCurve3d& pointOnCurve,
                                       const KvGeTol& tol) const {
     KvGeImpPointOnCurve3d* target = impOf(pointOnCurve);
@@ -233,6 +251,10 @@ double KvGeCurve3d::paramOf(const KvGePoint3d& point, const KvGeTol& tol) const 
 
 // --------------------------------------------------------------- pieces
 
+void KvGeCurve3d::samplePoints(int count, KvGePoint3dArray& points) const {
+    if (curveImp()) curveImp()->evenSamples(count, points);
+}
+
 void KvGeCurve3d::samplePoints(double from, double to, double approxEps,
                                KvGePoint3dArray& points, KvGeDoubleArray& params) const {
     if (!curveImp()) return;
@@ -296,6 +318,12 @@ KvGeBoundBlock3d KvGeCurve3d::orthoBoundBlock() const {
     KvGeBoundBlock3d result;
     if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 3, true);
     return result;
+}
+
+bool KvGeCurve3d::isCoplanarWith(const KvGeCurve3d& curve, KvGePlane& plane,
+                                 const KvGeTol& tol) const {
+    return curveImp() && impOf(curve) && impOf(plane) &&
+           curveImp()->isCoplanarWith(*impOf(curve), *impOf(plane), tol);
 }
 
 bool KvGeCurve3d::isPlanar(KvGePlane& plane, const KvGeTol& tol) const {

@@ -59,110 +59,7 @@ bool KvGeImpCurve3d::hasEndPoint(KvGePoint3d& point) const {
     return interval.isBoundedAbove();
 }
 
-// --------------------------------------------------- distances, closest points
-
-double KvGeImpCurve3d::distanceToSurface(const KvGeImpSurface& surface,
-                                         const KvGeTol& tol) const {
-    KvGePoint3d onSurface;
-    return closestPointToSurface(surface, onSurface, tol).distanceTo(onSurface);
-}
-
-double KvGeImpCurve3d::distanceToCurve(const KvGeImpCurve3d& curve, const KvGeTol& tol) const {
-    KvGePoint3d onOther;
-    return closestPointToCurve(curve, onOther, tol).distanceTo(onOther);
-}
-
-double KvGeImpCurve3d::distanceTo(const KvGePoint3d& point, const KvGeTol& tol) const {
-    return point.distanceTo(closestPointTo(point, tol));
-}
-
-// Waits for the surface base: the surface is to answer for the pair.
-KvGePoint3d KvGeImpCurve3d::closestPointToSurface(const KvGeImpSurface&, KvGePoint3d&,
-                                                  const KvGeTol&) const {
-    return KvGePoint3d();
-}
-
-KvGePoint3d KvGeImpCurve3d::closestPointToCurve(const KvGeImpCurve3d& curve,
-                                                KvGePoint3d& pointOnOther,
-                                                const KvGeTol& tol) const {
-    KvGeImpPointOnCurve3d onThis;
-    KvGeImpPointOnCurve3d onOther;
-    closestPointsToCurve(curve, onThis, onOther, tol);
-    pointOnOther = onOther.point();
-    return onThis.point();
-}
-
-KvGePoint3d KvGeImpCurve3d::closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const {
-    KvGeImpPointOnCurve3d onThis;
-    closestPointOnCurve(point, onThis, tol);
-    return onThis.point();
-}
-
-// Waits for the surface base, which answers for the pair.
-void KvGeImpCurve3d::closestPointsToSurface(const KvGeImpSurface&, KvGeImpPointOnCurve3d&,
-                                            KvGeImpPointOnSurface&, const KvGeTol&) const {}
-
-// Until the grid search and Newton refinement are in, both points are bound
-// and keep their parameters.
-void KvGeImpCurve3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
-                                          KvGeImpPointOnCurve3d& onThis,
-                                          KvGeImpPointOnCurve3d& onOther, const KvGeTol&) const {
-    onThis.setCurve(this);
-    onOther.setCurve(&curve);
-}
-
-// Until the root search of the distance derivative is in, the point is bound
-// and keeps its parameter.
-void KvGeImpCurve3d::closestPointOnCurve(const KvGePoint3d&, KvGeImpPointOnCurve3d& pointOnCurve,
-                                         const KvGeTol&) const {
-    pointOnCurve.setCurve(this);
-}
-
-KvGePoint3d KvGeImpCurve3d::projClosestPointToCurve(const KvGeImpCurve3d& curve,
-                                                    const KvGeVector3d& direction,
-                                                    KvGePoint3d& pointOnOther,
-                                                    const KvGeTol& tol) const {
-    KvGeImpPointOnCurve3d onThis;
-    KvGeImpPointOnCurve3d onOther;
-    projClosestPointsToCurve(curve, direction, onThis, onOther, tol);
-    pointOnOther = onOther.point();
-    return onThis.point();
-}
-
-KvGePoint3d KvGeImpCurve3d::projClosestPointTo(const KvGePoint3d& point,
-                                               const KvGeVector3d& direction,
-                                               const KvGeTol& tol) const {
-    KvGeImpPointOnCurve3d onThis;
-    projClosestPointOnCurve(point, direction, onThis, tol);
-    return onThis.point();
-}
-
-// Until the projected searches are in, the points are bound and keep their
-// parameters.
-void KvGeImpCurve3d::projClosestPointsToCurve(const KvGeImpCurve3d& curve, const KvGeVector3d&,
-                                              KvGeImpPointOnCurve3d& onThis,
-                                              KvGeImpPointOnCurve3d& onOther,
-                                              const KvGeTol&) const {
-    onThis.setCurve(this);
-    onOther.setCurve(&curve);
-}
-
-void KvGeImpCurve3d::projClosestPointOnCurve(const KvGePoint3d&, const KvGeVector3d&,
-                                             KvGeImpPointOnCurve3d& pointOnCurve,
-                                             const KvGeTol&) const {
-    pointOnCurve.setCurve(this);
-}
-
-bool KvGeImpCurve3d::footOfPerpendicular(const KvGePoint3d&, KvGeImpPointOnCurve3d&,
-                                         const KvGeTol&) const {
-    return false;
-}
-
-void KvGeImpCurve3d::projectPointAlong(const KvGeImpPointOnCurve3d&, const KvGeImpPlanarEnt&,
-                                       const KvGeVector3d&, KvGeImpPointOnCurve3d& pointOnCurve,
-                                       const KvGeTol&) const {
-    pointOnCurve.setCurve(this);
-}
+// ------------------------------------------------------------ projection
 
 KvGeImpEntity3d* KvGeImpCurve3d::project(const KvGeImpPlanarEnt&, const KvGeVector3d&,
                                          const KvGeTol&) const {
@@ -183,46 +80,12 @@ KvGeImpCurve3d* KvGeImpCurve3d::exactOffsetBase() const {
     return nullptr;
 }
 
-// ------------------------------------------------- predicates and parameters
-
-bool KvGeImpCurve3d::isOnParam(double, const KvGeTol&) const { return false; }
-
-bool KvGeImpCurve3d::isOnWithParam(const KvGePoint3d&, double&, const KvGeTol&) const {
-    return false;
-}
-
-int KvGeImpCurve3d::pointContainment(const KvGePoint3d&, bool&, const KvGeTol&) const {
-    return 2;
-}
-
-bool KvGeImpCurve3d::orientationTest() const { return false; }
-
-double KvGeImpCurve3d::paramOf(const KvGePoint3d& point, const KvGeTol& tol) const {
-    KvGeImpPointOnCurve3d onThis;
-    closestPointOnCurve(point, onThis, tol);
-    return onThis.parameter();
-}
-
-bool KvGeImpCurve3d::isClosed(const KvGeTol&) const { return false; }
-
-bool KvGeImpCurve3d::isPlanar(KvGeImpPlanarEnt&, const KvGeTol&) const { return false; }
-
-bool KvGeImpCurve3d::isLinear(KvGeImpLinearEnt3d&, const KvGeTol&) const { return false; }
-
-double KvGeImpCurve3d::length(double, double, double) const { return 0.0; }
-
-double KvGeImpCurve3d::paramAtLength(double datum, double, bool, double) const { return datum; }
+// ---------------------------------------------------------------- pieces
 
 bool KvGeImpCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& indices) const {
     curves.setLogicalLength(0);
     indices.setLogicalLength(0);
     return false;
-}
-
-bool KvGeImpCurve3d::area(double, double, double&, const KvGeTol&) const { return false; }
-
-bool KvGeImpCurve3d::isWithinInterval(const KvGePoint3d& point, const KvGeTol& tol) const {
-    return isOn(point, tol);
 }
 
 bool KvGeImpCurve3d::hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,

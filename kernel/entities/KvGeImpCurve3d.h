@@ -15,8 +15,10 @@ class KvGeImpPointOnSurface;
 class KvGeImpSurface;
 class KvGeIntArray;
 class KvGeIntersectionRecord;
+class KvGePoint2d;
 class KvGePoint3dArray;
 class KvGePointerArray;
+class KvGeSamplePointList;
 class KvGeTol;
 class KvGeVector3dArray;
 
@@ -189,6 +191,38 @@ public:
     // setInterval as the public handles ask for it, with notice; refused,
     // false, when it would bound an unbounded side or free a bounded one.
     bool publicSetInterval(const KvGeImpInterval& interval);
+
+    // Local minimum of the distance to the point, searched from the point on
+    // a curve's current parameter within the window (the interval when null).
+    void closestPointCore(const KvGePoint3d& point, KvGeImpPointOnCurve3d& pointOnCurve,
+                          const KvGeImpInterval* window, const KvGeTol& tol) const;
+    // Newton on the squared distance of the two curves from both points'
+    // current parameters, each kept within its window (the interval when null).
+    void closestPointsNewton(const KvGeImpCurve3d& other, KvGeImpPointOnCurve3d& onThis,
+                             KvGeImpPointOnCurve3d& onOther, const KvGeImpInterval* windowOfThis,
+                             const KvGeImpInterval* windowOfOther, const KvGeTol& tol) const;
+    // The parameter in [from, to] whose point is nearest to the line through
+    // the point along the direction, which is a unit vector or zero (then the
+    // plain distance).
+    double minimizeProjectedDistance(const KvGePoint3d& point, double from, double to,
+                                     const KvGeVector3d& direction, double tol) const;
+    // project along the plane's normal: a new entity, or null.
+    KvGeImpEntity3d* projectOntoPlane(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const;
+
+    // count points evenly spaced in parameter over the interval, an unbounded
+    // side replaced by a span of 1000; a periodic curve leaves out the last,
+    // which repeats the first.
+    void evenSamples(int count, KvGePoint3dArray& points) const;
+    // Whether both curves lie in one plane, which goes out.
+    bool isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEnt& plane,
+                        const KvGeTol& tol) const;
+
+    // Crossings with the ray from q along +x of the piece from a to b whose
+    // 2-D samples are first .. last of the list (refined in place), each
+    // counted by the sides of the piece's ends; 11111 when q lies too near
+    // the piece to tell.
+    int crossingCount(const KvGePoint2d& q, double a, double b, KvGeSamplePointList& samples,
+                      int first, int last, double tol) const;
 
     // The nearest pair in which one point is an end of one of the curves,
     // paired with its closest point on the other; false when neither curve
