@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/entities/KvGeSamplePointList.h"
+#include "kernel/foundation/KvGeHookTable.h"
 #include "kernel/foundation/NmIntVector.h"
 
 namespace {
@@ -433,6 +435,19 @@ bool KvGeBoundBlockN::fitSamples(int n, int count, const double* samples, double
             const double* p = pointOf(highAt);
             high = std::max({high, along(p, reach, p + n), along(p, -reach, p + n)});
         }
+        // Between two samples the curve stays close to the cubic through
+        // them with their derivatives, which lies in the hull of its Bezier
+        // points. Their inner two catch a curve that bulges out between
+        // samples where no extreme sample stands, above all next to the
+        // first and the last.
+        for (int s = 0; s + 1 < count; ++s) {
+            const double* p = pointOf(s);
+            const double* q = pointOf(s + 1);
+            const double leave = along(p, step / 3.0, p + n);
+            const double arrive = along(q, -step / 3.0, q + n);
+            low = std::min({low, leave, arrive});
+            high = std::max({high, leave, arrive});
+        }
         const double widen = 0.01 * (high - low);
         low -= widen;
         high += widen;
@@ -457,6 +472,22 @@ bool KvGeBoundBlockN::fitSamples(int n, int count, const double* samples, double
     mOrigin = origin;
     mMaxCorner.setSize(0);
     return mOrigin.size() == n;
+}
+
+bool KvGeBoundBlockN::fit(KvGeSamplePointList& list, int n, int first, int last, double step,
+                          double factor) noexcept {
+    const int count = list.countBetween(first, last);
+    if (n <= 0 || count <= 0 || list.dimension() != 2 * n) return false;
+    const std::size_t values = static_cast<std::size_t>(count) * (2 * n);
+    auto* samples =
+        static_cast<double*>(allocateArrayNear(values * sizeof(double), 0, values, this));
+    if (!samples) return false;
+    double* out = samples;
+    for (int cell = first, k = 0; k < count; ++k, cell = list.next(cell))
+        out = std::copy_n(list.valuesAt(cell), 2 * n, out);
+    const bool fitted = fitSamples(n, count, samples, step, factor);
+    freeArray(samples);
+    return fitted;
 }
 
 double KvGeBoundBlockN::maxExtent() const noexcept {

@@ -53,8 +53,8 @@ public:
 
     // Parallelotope around the samples first..last of a list whose samples
     // are n point values followed by n derivative values; step is their
-    // parameter spacing, factor the relative swell. Defined together with the
-    // sample lists, through fitSamples.
+    // parameter spacing, factor the relative swell. As fitSamples; false also
+    // when the stretch does not lie on the list.
     bool fit(KvGeSamplePointList& list, int n, int first, int last, double step,
              double factor) noexcept;
     // The same fit over count samples of 2n values each, stored one after

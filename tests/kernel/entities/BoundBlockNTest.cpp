@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/entities/KvGeBoundBlockN.h"
+#include "kernel/entities/KvGeSamplePointList.h"
 #include "support/KvGeTestHooks.h"
 
 namespace {
@@ -504,6 +505,85 @@ TEST(BoundBlockNLifecycle, WithoutStorageNothingIsPruned) {
     KvGeBoundBlockN c(3, o.data());
     EXPECT_FALSE(c.extend(e.data()));
     EXPECT_EQ(c.edgeCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Curves whose samples, fitted as the sampling cache fits them, once left
+// part of the curve outside while the fit reported success: the curve rose
+// beyond the extreme samples between two of them, next to an end sample or
+// where no sample stands at the extreme. Now the fit either holds the curve
+// or asks for more samples.
+TEST(BoundBlockNFit, CoversTheCurveBetweenSamplesNearNoExtremeSample) {
+    struct Case {
+        int n, count;
+        double f[3];  // (cos f0 t, sin f1 t, f2 t) for the helix, else (cos f0 t, sin f1 t, cos f2 t)
+        bool helix;
+        double a, length;
+        bool fits;  // else too sparse: more samples are asked for
+    };
+    const Case cases[] = {
+        {3, 9, {1.0, 1.0, 1.656}, true, 2.3918, 6.0133, true},
+        {2, 17, {4.9645, 4.1204, 0.0}, false, 3.1956, 2.4742, true},
+        {2, 9, {3.7909, 1.5869, 0.0}, false, 3.1216, 2.9514, false},
+        {3, 9, {2.1522, 4.985, 2.6181}, false, 5.2328, 2.0103, false},
+    };
+    for (const Case& c : cases) {
+        auto curve = [&c](double t) {
+            const double third = c.helix ? c.f[2] * t : std::cos(c.f[2] * t);
+            const double dThird = c.helix ? c.f[2] : -c.f[2] * std::sin(c.f[2] * t);
+            return Vec{std::cos(c.f[0] * t), std::sin(c.f[1] * t), third,
+                       -c.f[0] * std::sin(c.f[0] * t), c.f[1] * std::cos(c.f[1] * t), dThird};
+        };
+        auto cut = [&c](Vec v) {
+            if (c.n == 2) v = {v[0], v[1], v[3], v[4]};
+            return v;
+        };
+        const Vec s = sampleCurve(c.n, c.a, c.a + c.length, c.count,
+                                  [&](double t) { return cut(curve(t)); });
+        KvGeBoundBlockN v;
+        const bool fitted = v.fitSamples(c.n, c.count, s.data(), c.length / (c.count - 1), 1e-7);
+        EXPECT_EQ(fitted, c.fits) << c.n << " " << c.count << " " << c.a;
+        if (!fitted) continue;
+        int outside = 0;
+        for (int k = 0; k <= 1000; ++k)
+            if (!v.containsPoint(cut(curve(c.a + c.length * k / 1000.0)).data(), 1e-12)) ++outside;
+        EXPECT_EQ(outside, 0) << c.n << " " << c.count << " " << c.a;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoundBlockNFit, OverAStretchOfASampleList) {
+    // A quarter circle's samples, linked in out of cell order: the stretch is
+    // read along the list.
+    auto arc = [](double t) { return Vec{std::cos(t), std::sin(t), -std::sin(t), std::cos(t)}; };
+    const double step = 0.25;
+    const Vec s = sampleCurve(2, 0.0, 8 * step, 9, arc);
+    KvGeSamplePointList list(4);
+    list.append(NmVector(4, &s[0]));
+    list.append(NmVector(4, &s[32]));
+    list.setCursor(0);
+    for (int k = 1; k < 8; ++k) list.insertAfterCursor(NmVector(4, &s[4 * k]));
+    KvGeBoundBlockN fromList, fromArray;
+    ASSERT_TRUE(fromList.fit(list, 2, 0, 1, step, 1e-7));
+    ASSERT_TRUE(fromArray.fitSamples(2, 9, s.data(), step, 1e-7));
+    EXPECT_EQ(vec(fromList.origin()), vec(fromArray.origin()));
+    ASSERT_EQ(fromList.edgeCount(), 2);
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(vec(fromList.edge(j)), vec(fromArray.edge(j)));
+
+    // Part of it: the samples from the third to the seventh.
+    ASSERT_TRUE(fromList.fit(list, 2, 3, 7, step, 1e-7));
+    ASSERT_TRUE(fromArray.fitSamples(2, 5, &s[8], step, 1e-7));
+    EXPECT_EQ(vec(fromList.origin()), vec(fromArray.origin()));
+
+    // A stretch that is not on the list, or samples of another size.
+    EXPECT_FALSE(fromList.fit(list, 2, 1, 0, step, 1e-7));
+    EXPECT_FALSE(fromList.fit(list, 3, 0, 1, step, 1e-7));
 }
 
 }  // namespace
