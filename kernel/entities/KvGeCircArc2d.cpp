@@ -6,6 +6,11 @@
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeLift2d.h"
 #include "kernel/entities/KvGeLine2d.h"
+#include "kernel/entities/KvGeLinearEnt2d.h"
+#include "kernel/entities/KvGePointOnCurve2d.h"
+#include "kernel/entities/KvGePointOnCurve2dArray.h"
+#include "kernel/entities/KvGeTangentCircles.h"
+#include "kernel/entities/KvGeTangentLines.h"
 
 namespace {
 
@@ -144,4 +149,96 @@ bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGeLine2d& line, const Kv
         return false;
     }
     return tangent(point, line, tol);
+}
+
+// ------------------------------------------------------ fillets, tangents
+
+namespace {
+
+// The foot of p on the line through `base` along the unit direction.
+KvGePoint2d footOn(const KvGePoint2d& p, const KvGePoint2d& base, const KvGeVector2d& unit) {
+    return base + ((p - base).dotProduct(unit)) * unit;
+}
+
+}  // namespace
+
+bool KvGeCircArc2d::setFillet(double radius, const KvGeLinearEnt2d& line1,
+                              const KvGePoint2d& point1, const KvGeLinearEnt2d& line2,
+                              const KvGePoint2d& point2) {
+    if (!arcImp()) return false;
+    KvGePoint2d corner;
+    if (!line1.intersectWith(line2, corner, kvGeGlobalTol)) return false;
+    const KvGePoint2d base1 = line1.pointOnLine();
+    const KvGeVector2d dir1 = line1.direction();
+    const KvGePoint2d base2 = line2.pointOnLine();
+    const KvGeVector2d dir2 = line2.direction();
+    const KvGeTangentCircles circles(base1, base1 + dir1, base2, base2 + dir2, radius,
+                                     kvGeGlobalTol);
+    // The first circle whose points of contact lie on the points' sides of
+    // the corner.
+    KvGePoint2d centre, t1, t2;
+    bool found = false;
+    for (int i = 0; i < circles.count && !found; ++i) {
+        double r = 0.0;
+        circles.solution(i, centre, r);
+        t1 = footOn(centre, base1, dir1);
+        t2 = footOn(centre, base2, dir2);
+        found = (t1 - corner).dotProduct(point1 - corner) > 0.0 &&
+                (t2 - corner).dotProduct(point2 - corner) > 0.0;
+    }
+    if (!found) return false;
+    const bool beyond1 = corner.distanceTo(point1) >= corner.distanceTo(t1);
+    const bool beyond2 = corner.distanceTo(point2) >= corner.distanceTo(t2);
+    const bool within1 = corner.distanceTo(point1) <= corner.distanceTo(t1);
+    const bool within2 = corner.distanceTo(point2) <= corner.distanceTo(t2);
+    KvGeVector2d a = t1 - centre;
+    KvGeVector2d b = t2 - centre;
+    if (a.x * b.y - a.y * b.x < 0.0) {
+        const KvGeVector2d swap = a;
+        a = b;
+        b = swap;
+    }
+    const double u = kvGeLift(a).angleTo(kvGeLift(b), KvGeVector3d(0.0, 0.0, 1.0));
+    if (beyond1 && beyond2) {
+        set(centre, radius, 0.0, u, a, false);
+        return true;
+    }
+    if (within1 && within2) {
+        set(centre, radius, 0.0, kTwoPi - u, b, false);
+        return true;
+    }
+    return false;
+}
+
+bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGePointOnCurve2dArray& points,
+                            const KvGeTol& tol) const {
+    points.setLogicalLength(0);
+    if (!arcImp()) return false;
+    const KvGePoint2d c = center();
+    const KvGeTangentLines lines(c, radius(), point);
+    if (lines.count == 0) return false;
+    for (int i = 0; i < lines.count; ++i) {
+        const KvGePoint2d touch = footOn(c, lines.points[i], lines.directions[i]);
+        if (isOn(touch, tol)) points.append(KvGePointOnCurve2d(*this, paramOf(touch)));
+    }
+    return true;
+}
+
+bool KvGeCircArc2d::tangent(const KvGeCircArc2d& arc, KvGePointOnCurve2dArray& pointsOnThis,
+                            KvGePointOnCurve2dArray& pointsOnArc, const KvGeTol& tol) const {
+    pointsOnThis.setLogicalLength(0);
+    pointsOnArc.setLogicalLength(0);
+    if (!arcImp() || !arc.arcImp()) return false;
+    const KvGePoint2d c1 = center();
+    const KvGePoint2d c2 = arc.center();
+    const KvGeTangentLines lines(c1, radius(), c2, arc.radius());
+    if (lines.count == 0) return false;
+    for (int i = 0; i < lines.count; ++i) {
+        const KvGePoint2d touch1 = footOn(c1, lines.points[i], lines.directions[i]);
+        const KvGePoint2d touch2 = footOn(c2, lines.points[i], lines.directions[i]);
+        if (!isOn(touch1, tol) || !arc.isOn(touch2, tol)) continue;
+        pointsOnThis.append(KvGePointOnCurve2d(*this, paramOf(touch1)));
+        pointsOnArc.append(KvGePointOnCurve2d(arc, arc.paramOf(touch2)));
+    }
+    return true;
 }

@@ -11,6 +11,8 @@
 #include "kernel/entities/KvGeImpEllipArc3d.h"
 #include "kernel/entities/KvGeLine2d.h"
 #include "kernel/entities/KvGeLine3d.h"
+#include "kernel/entities/KvGePointOnCurve2d.h"
+#include "kernel/entities/KvGePointOnCurve2dArray.h"
 #include "kernel/entities/KvGePlane.h"
 #include "kernel/foundation/KvGeInterval.h"
 #include "support/KvGeTestHooks.h"
@@ -237,6 +239,62 @@ TEST(ArcHandles, AFailedAllocationLeavesAnEmptyHandle) {
     EXPECT_EQ(ellip3.majorRadius(), 0.0);
     EXPECT_EQ(ellip2.impEntity(), nullptr);
     EXPECT_EQ(circ3.radius(), 0.0);
+}
+
+TEST(ArcHandles, FilletsBetweenTwoLines) {
+    const KvGeLine2d xAxis(KvGePoint2d(), KvGeVector2d(1, 0));
+    const KvGeLine2d yAxis(KvGePoint2d(), KvGeVector2d(0, 1));
+    KvGeCircArc2d arc;
+    // Points beyond the contacts: the quarter between them.
+    ASSERT_TRUE(arc.setFillet(1.0, xAxis, KvGePoint2d(5, 0), yAxis, KvGePoint2d(0, 5)));
+    EXPECT_TRUE(near2(arc.center(), KvGePoint2d(1, 1)));
+    EXPECT_TRUE(near2(KvGePoint2d(arc.refVec().x, arc.refVec().y), KvGePoint2d(-1, 0)));
+    EXPECT_FALSE(arc.isClockwise());
+    EXPECT_TRUE(near2(arc.startPoint(), KvGePoint2d(0, 1)));
+    EXPECT_TRUE(near2(arc.endPoint(), KvGePoint2d(1, 0)));
+    EXPECT_NEAR(arc.endAngle() - arc.startAngle(), kPi / 2, 1e-12);
+    // Points short of them: the other three quarters.
+    ASSERT_TRUE(arc.setFillet(1.0, xAxis, KvGePoint2d(0.5, 0), yAxis, KvGePoint2d(0, 0.5)));
+    EXPECT_NEAR(arc.endAngle() - arc.startAngle(), 1.5 * kPi, 1e-12);
+    EXPECT_TRUE(near2(arc.startPoint(), KvGePoint2d(1, 0)));
+    EXPECT_TRUE(near2(arc.endPoint(), KvGePoint2d(0, 1)));
+    // Mixed sides, or parallel lines: nothing.
+    EXPECT_FALSE(arc.setFillet(1.0, xAxis, KvGePoint2d(0.5, 0), yAxis, KvGePoint2d(0, 5)));
+    const KvGeLine2d parallel(KvGePoint2d(0, 3), KvGeVector2d(1, 0));
+    EXPECT_FALSE(arc.setFillet(1.0, xAxis, KvGePoint2d(1, 0), parallel, KvGePoint2d(1, 3)));
+}
+
+TEST(ArcHandles, PointsOfContactOfTangents) {
+    const KvGeCircArc2d circle(KvGePoint2d(), 1.0);
+    KvGePointOnCurve2dArray points;
+    ASSERT_TRUE(circle.tangent(KvGePoint2d(2, 0), points));
+    ASSERT_EQ(points.length(), 2);
+    for (int i = 0; i < points.length(); ++i) {
+        const KvGePoint2d touch = points[i].point();
+        // The radius to the contact is perpendicular to the line from the point.
+        EXPECT_NEAR((touch - KvGePoint2d()).dotProduct(touch - KvGePoint2d(2, 0)), 0.0, 1e-12);
+        EXPECT_NEAR(touch.distanceTo(KvGePoint2d()), 1.0, 1e-12);
+    }
+    // Only the contact on the upper half circle.
+    const KvGeCircArc2d upper(KvGePoint2d(), 1.0, 0.0, kPi, KvGeVector2d(1, 0), false);
+    ASSERT_TRUE(upper.tangent(KvGePoint2d(2, 0), points));
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_GT(points[0].point().y, 0.0);
+    EXPECT_FALSE(circle.tangent(KvGePoint2d(0.5, 0), points));
+    EXPECT_EQ(points.length(), 0);
+
+    // Common tangents of two apart circles: four, with contacts on each.
+    const KvGeCircArc2d other(KvGePoint2d(4, 0), 1.0);
+    KvGePointOnCurve2dArray onThis, onOther;
+    ASSERT_TRUE(circle.tangent(other, onThis, onOther));
+    ASSERT_EQ(onThis.length(), 4);
+    ASSERT_EQ(onOther.length(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const KvGePoint2d a = onThis[i].point();
+        const KvGePoint2d b = onOther[i].point();
+        EXPECT_NEAR((a - KvGePoint2d()).dotProduct(b - a), 0.0, 1e-12);
+        EXPECT_NEAR((b - KvGePoint2d(4, 0)).dotProduct(b - a), 0.0, 1e-12);
+    }
 }
 
 }  // namespace
