@@ -15,8 +15,10 @@ class KvGeImpPointOnSurface;
 class KvGeImpSurface;
 class KvGeIntArray;
 class KvGeIntersectionRecord;
+class KvGePoint2d;
 class KvGePoint3dArray;
 class KvGePointerArray;
+class KvGeSamplePointList;
 class KvGeTol;
 class KvGeVector3dArray;
 
@@ -214,6 +216,13 @@ public:
     // Whether both curves lie in one plane, which goes out.
     bool isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEnt& plane,
                         const KvGeTol& tol) const;
+
+    // Crossings with the ray from q along +x of the piece from a to b whose
+    // 2-D samples are first .. last of the list (refined in place), each
+    // counted by the sides of the piece's ends; 11111 when q lies too near
+    // the piece to tell.
+    int crossingCount(const KvGePoint2d& q, double a, double b, KvGeSamplePointList& samples,
+                      int first, int last, double tol) const;
 
     // The nearest pair in which one point is an end of one of the curves,
     // paired with its closest point on the other; false when neither curve

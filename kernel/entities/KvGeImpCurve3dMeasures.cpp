@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "kernel/entities/KvGeBoundBlockN.h"
+#include "kernel/entities/KvGeCurveSampleData.h"
 #include "kernel/entities/KvGeImpCurve3d.h"
 #include "kernel/entities/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/KvGeImpPlanarEnt.h"
@@ -10,9 +12,11 @@
 #include "kernel/entities/KvGePointOnCurveSample.h"
 #include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGeImpInterval.h"
+#include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/NmFunc.h"
+#include "kernel/foundation/NmVector.h"
 
 namespace {
 
@@ -307,8 +311,140 @@ bool KvGeImpCurve3d::area(double from, double to, double& value, const KvGeTol& 
 
 // --------------------------------------------------------- point in curve
 
-int KvGeImpCurve3d::pointContainment(const KvGePoint3d&, bool&, const KvGeTol&) const {
-    return 2;
+namespace {
+
+constexpr int kUndecided = 11111;
+// Past this many samples a span whose volume still cannot be fitted will
+// not be fitted by more.
+constexpr int kMostSamples = 1025;
+
+// 1 below the height, -1 above it, 0 on it.
+int sideOf(double y, double height) { return y < height ? 1 : (y > height ? -1 : 0); }
+
+// Fresh 2-D samples of [a, b]; false when storage cannot be had.
+bool sampleSpan(KvGeImpPointOnCurve3d& evaluator, double a, double b, KvGeSamplePointList& list,
+                int& first, int& last) {
+    int mid = 0;
+    return sampleRange(evaluator, a, b, 2, list, first, last, mid);
 }
 
-bool KvGeImpCurve3d::orientationTest() const { return false; }
+}  // namespace
+
+int KvGeImpCurve3d::crossingCount(const KvGePoint2d& q, double a, double b,
+                                  KvGeSamplePointList& samples, int first, int last,
+                                  double tol) const {
+    KvGeImpPointOnCurve3d evaluator(this);
+    int count = samples.countBetween(first, last);
+    if (count < 2) return kUndecided;
+    double step = (b - a) / (count - 1);
+    // Each refinement puts a sample between every two; one that adds none
+    // (the span is too short) or runs past any use ends the search undecided.
+    const auto refine = [&]() {
+        int mid = 0;
+        if (!sampleRange(evaluator, a, b, 2, samples, first, last, mid)) return false;
+        const int refined = samples.countBetween(first, last);
+        if (refined <= count || refined > kMostSamples) return false;
+        count = refined;
+        step /= 2.0;
+        return true;
+    };
+    while (count < 5)
+        if (!refine()) return kUndecided;
+    KvGeBoundBlockN volume;
+    while (!volume.fit(samples, 2, first, last, step, tol))
+        if (!refine()) return kUndecided;
+
+    const double point[2] = {q.x, q.y};
+    if (volume.containsPoint(point, tol)) {
+        // Too near the piece to tell a side: split it until it is told, or
+        // the pieces are no longer than the tolerance.
+        if (volume.isBox() || volume.edgeCount() < 2) return kUndecided;
+        for (int j = 0; j < volume.edgeCount(); ++j) {
+            const NmVector& e = volume.edge(j);
+            if (std::sqrt(e.dotProduct(e)) < tol) return kUndecided;
+        }
+        const int mid = samples.middle(first, last);
+        const double h = (a + b) / 2.0;
+        const int lower = crossingCount(q, a, h, samples, first, mid, tol);
+        if (lower == kUndecided) return kUndecided;
+        const int upper = crossingCount(q, h, b, samples, mid, last, tol);
+        if (upper == kUndecided) return kUndecided;
+        return lower + upper;
+    }
+    if (!volume.isHitByAxisRay(point, tol)) return 0;
+    // A curve's own end on the ray's line counts on neither side, so that the
+    // pieces meeting there count the crossing once.
+    KvGeImpInterval range;
+    getInterval(range);
+    const double yFirst = samples.valuesAt(first)[1];
+    const double yLast = samples.valuesAt(last)[1];
+    int e = sideOf(yFirst, q.y);
+    int d = sideOf(yLast, q.y);
+    if (std::fabs(yFirst - q.y) <= 1e-7 && range.isBoundedBelow() && a == range.lowerBound())
+        e = 0;
+    if (std::fabs(yLast - q.y) <= 1e-7 && range.isBoundedAbove() && b == range.upperBound())
+        d = 0;
+    return e - d;
+}
+
+int KvGeImpCurve3d::pointContainment(const KvGePoint3d& point, bool& positive,
+                                     const KvGeTol& tol) const {
+    KvGeImpInterval range;
+    getInterval(range);
+    const double lo = range.lowerBound();
+    const double hi = range.upperBound();
+    KvGeImpPointOnCurve3d evaluator(this);
+    KvGeSamplePointList samples;
+    int first = 0, last = 0;
+    if (!sampleSpan(evaluator, lo, hi, samples, first, last)) return 2;
+    const int sum = crossingCount(KvGePoint2d(point.x, point.y), lo, hi, samples, first, last,
+                                  tol.pointTolerance());
+    if (sum == kUndecided) return 2;
+    if (sum % 4 != 0) {
+        positive = sum > 0;
+        return 0;
+    }
+    return 1;
+}
+
+bool KvGeImpCurve3d::orientationTest() const {
+    KvGeImpInterval range;
+    getInterval(range);
+    const double lo = range.lowerBound();
+    const double hi = range.upperBound();
+    const double d = (hi - lo) / 17.0;
+    KvGeImpPointOnCurve3d onThis(this);
+    const auto slope = [&onThis](double t) { return onThis.derivativeAtParameter(1, t).y; };
+    // A probe where the curve crosses its own horizontal: away from the
+    // middle downwards first, then upwards.
+    const double middle = (lo + hi) / 2.0;
+    double c = middle;
+    while (std::fabs(slope(c)) <= 1e-7 && c > lo + d) c -= d;
+    if (std::fabs(slope(c)) <= 1e-7) {
+        c = middle;
+        while (std::fabs(slope(c)) <= 1e-7 && c < hi - d) c += d;
+    }
+    const double e = slope(c);
+    const double f = onThis.derivativeAtParameter(2, c).y;
+    const double gap = f == 0.0 ? d / 2.0 : std::fmin(std::fabs(e / f), d / 2.0);
+    const KvGePoint3d p = onThis.pointAtParameter(c);
+    const KvGePoint2d q(p.x, p.y);
+
+    KvGeImpPointOnCurve3d evaluator(this);
+    int total = 0;
+    for (int side = 0; side < 2; ++side) {
+        const double a = side == 0 ? lo : c + gap;
+        const double b = side == 0 ? c - gap : hi;
+        KvGeSamplePointList samples;
+        int first = 0, last = 0;
+        if (!sampleSpan(evaluator, a, b, samples, first, last)) return false;
+        const int sum = crossingCount(q, a, b, samples, first, last, 1e-12);
+        // Nothing can be told of a curve that runs too near its own probe.
+        if (sum == kUndecided) return false;
+        total += sum;
+    }
+    // The curve crosses the probe's horizontal at the probe itself: a whole
+    // crossing, as each piece's ends count it, upwards when e > 0.
+    if (e > 0.0) total += 2;
+    return total % 4 != 0;
+}

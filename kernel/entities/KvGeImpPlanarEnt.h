@@ -96,6 +96,10 @@ public:
                                       const KvGeTol& tol) const override;
     KvGePoint3d closestPointToCurve(const KvGeImpCurve3d& curve, KvGePoint3d& pointOnCurve,
                                     const KvGeTol& tol) const override;
+    // A curve of no closed form: first crossing in the region, else least
+    // height over it, else nearest edge.
+    KvGePoint3d closestPointToGeneralCurve(const KvGeImpCurve3d& curve, KvGePoint3d& pointOnCurve,
+                                           const KvGeTol& tol) const;
     // The foot of the point when it lies in the region, else the nearest
     // boundary point.
     KvGePoint3d closestPointTo(const KvGePoint3d& point, const KvGeTol& tol) const override;

@@ -10,6 +10,7 @@
 #include "kernel/entities/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/KvGeImpPointOnSurface.h"
 #include "kernel/foundation/KvGeImpInterval.h"
+#include "kernel/foundation/NmFunc.h"
 
 namespace {
 
@@ -37,6 +38,19 @@ private:
     KvGeImpLinearEnt3d* mLines[4];
     KvGeImpSurface::BoundaryCurves mCurves = {};
     bool mAny;
+};
+
+// Signed height of a curve's point above a plane, for the one-variable searches.
+struct CurveHeight {
+    const KvGeImpCurve3d* curve;
+    KvGePoint3d origin;
+    KvGeVector3d normal;
+
+    static double signedAt(void* data, double t) {
+        const auto* h = static_cast<const CurveHeight*>(data);
+        return h->normal.dotProduct(h->curve->evalPoint(t) - h->origin);
+    }
+    static double absoluteAt(void* data, double t) { return std::fabs(signedAt(data, t)); }
 };
 
 // A copy with the envelope dropped: the carrier plane.
@@ -144,7 +158,85 @@ KvGePoint3d KvGeImpPlanarEnt::closestPointToCurve(const KvGeImpCurve3d& curve,
         return closestBoundaryPointToCurve(curve, pointOnCurve, tol);
     }
 
-    return KvGeImpSurface::closestPointToCurve(curve, pointOnCurve, tol);
+    return closestPointToGeneralCurve(curve, pointOnCurve, tol);
+}
+
+// The surface base's routine would come back here through closestPointsToCurve,
+// so a curve of no closed form is searched directly: its first crossing of the
+// region, else the least height over the region, else the nearest edge.
+KvGePoint3d KvGeImpPlanarEnt::closestPointToGeneralCurve(const KvGeImpCurve3d& curve,
+                                                         KvGePoint3d& pointOnCurve,
+                                                         const KvGeTol& tol) const {
+    constexpr int kSamples = 64;
+    constexpr double kFar = 1e6;  // stands for an unbounded side of the curve
+    KvGeImpInterval range(1e-12);
+    curve.getInterval(range);
+    const double lo = range.isBoundedBelow() ? range.lowerBound() : -kFar;
+    const double hi = range.isBoundedAbove() ? range.upperBound() : kFar;
+
+    CurveHeight height{&curve, pointOnPlane(), normal()};
+    const NmFunc signedHeight(&height, &CurveHeight::signedAt, lo, hi);
+    const NmFunc absoluteHeight(&height, &CurveHeight::absoluteAt, lo, hi);
+    const double step = (hi - lo) / kSamples;
+    auto parameterAt = [&](int i) { return i == kSamples ? hi : lo + i * step; };
+
+    bool found = false;
+    double best = 0.0;
+    KvGePoint3d result;
+    auto offer = [&](const KvGePoint3d& onCurve, const KvGePoint3d& onThis) {
+        const double distance = onCurve.distanceTo(onThis);
+        if (!found || distance < best) {
+            found = true;
+            best = distance;
+            pointOnCurve = onCurve;
+            result = onThis;
+        }
+    };
+    auto footOf = [&](const KvGePoint3d& p) { return p - normal() * signedDistanceTo(p); };
+
+    int lowest = -1;
+    double lowestHeight = 0.0;
+    double previous = signedHeight.evaluate(lo);
+    for (int i = 0; i <= kSamples; ++i) {
+        const double t = parameterAt(i);
+        const double h = i == 0 ? previous : signedHeight.evaluate(t);
+        const KvGePoint3d p = curve.evalPoint(t);
+        if (isInsideEnvelope(footOf(p), tol) && (lowest < 0 || std::fabs(h) < lowestHeight)) {
+            lowest = i;
+            lowestHeight = std::fabs(h);
+        }
+        if (i > 0 && (previous < 0.0) != (h < 0.0)) {
+            double root = t;
+            if (signedHeight.findRoot(root, parameterAt(i - 1), t, tol.pointTolerance())) {
+                const KvGePoint3d crossing = curve.evalPoint(root);
+                const KvGePoint3d foot = footOf(crossing);
+                if (isInsideEnvelope(foot, tol)) {
+                    pointOnCurve = crossing;
+                    return foot;
+                }
+            }
+        }
+        previous = h;
+    }
+    if (lowest >= 0) {
+        double a = parameterAt(lowest > 0 ? lowest - 1 : 0);
+        double b = parameterAt(lowest < kSamples ? lowest + 1 : kSamples);
+        double m = parameterAt(lowest);
+        double fm = lowestHeight;
+        const KvGePoint3d sampled = curve.evalPoint(m);
+        offer(sampled, footOf(sampled));
+        if (a < m && m < b && absoluteHeight.refineMinimum(a, m, b, fm, tol.pointTolerance())) {
+            const KvGePoint3d refined = curve.evalPoint(m);
+            const KvGePoint3d foot = footOf(refined);
+            if (isInsideEnvelope(foot, tol)) offer(refined, foot);
+        }
+    }
+    if (isBounded()) {
+        KvGePoint3d onCurve;
+        const KvGePoint3d onEdge = closestBoundaryPointToCurve(curve, onCurve, tol);
+        offer(onCurve, onEdge);
+    }
+    return result;
 }
 
 void KvGeImpPlanarEnt::closestPointsToSurface(const KvGeImpSurface& surface,

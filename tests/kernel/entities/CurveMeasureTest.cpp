@@ -302,3 +302,47 @@ TEST(CurveArea, ACircularSegmentAgainstItsClosedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// --------------------------------------------------------- point in curve
+
+TEST(CurvePointInCurve, CrossingsTellInsideOutsideAndTheCurvesSense) {
+    TestHelix anticlockwise(2.0, 0.0, KvGeImpInterval(0.0, 2.0 * M_PI));
+    // Turned over about the x axis the same circle runs clockwise in z = 0.
+    TestHelix clockwise(2.0, 0.0, KvGeImpInterval(0.0, 2.0 * M_PI));
+    clockwise.transformBy(KvGeMatrix3d::rotation(M_PI, KvGeVector3d(1, 0, 0), KvGePoint3d()));
+    struct Case {
+        KvGePoint3d point;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0.5, 0.3, 0}, 0}, {{-1.2, -1.1, 0}, 0}, {{0, 0, 5}, 0},
+        {{3, 0.5, 0}, 1},   {{-2.5, 0, 0}, 1},    {{1.5, 1.5, 0}, 1},
+        // On the curve nothing can be told.
+        {{0, 2, 0}, 2},     {{-2, 0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        bool positive = false;
+        EXPECT_EQ(anticlockwise.pointContainment(c.point, positive, kvGeGlobalTol), c.expected)
+            << c.point.x << " " << c.point.y;
+        if (c.expected == 0) {
+            EXPECT_TRUE(positive);
+        }
+        EXPECT_EQ(clockwise.pointContainment(c.point, positive, kvGeGlobalTol), c.expected);
+        if (c.expected == 0) {
+            EXPECT_FALSE(positive);
+        }
+    }
+    EXPECT_TRUE(anticlockwise.orientationTest());
+    EXPECT_FALSE(clockwise.orientationTest());
+
+    // Started half way round the probe sees the curve climbing.
+    TestHelix later(2.0, 0.0, KvGeImpInterval(M_PI, 3.0 * M_PI));
+    EXPECT_TRUE(later.orientationTest());
+    TestHelix laterClockwise(2.0, 0.0, KvGeImpInterval(M_PI, 3.0 * M_PI));
+    laterClockwise.transformBy(KvGeMatrix3d::rotation(M_PI, KvGeVector3d(1, 0, 0), KvGePoint3d()));
+    EXPECT_FALSE(laterClockwise.orientationTest());
+}
+
+}  // namespace
