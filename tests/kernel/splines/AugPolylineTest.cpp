@@ -165,3 +165,19 @@ TEST(AugPolyline, FollowsItsCurveUnderTheSampleLink) {
     ASSERT_TRUE(helix.addLink(last, KvGeImpAugPolyline3d::kCurveRelation));
     EXPECT_FALSE(last->deleteIfUnkept());
 }
+
+TEST(AugPolyline, SampledFromAPolyline) {
+    // A degree-1 source yields its own vertices between the two ends.
+    const KvGeImpPolyline3d source(pointsOf({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}));
+    const KvGeImpAugPolyline3d aug(source, 1.0, 6.0, 1e-3, 2);
+    ASSERT_EQ(aug.numControlPoints(), 3);
+    const double knots[] = {1.0, 3.0, 6.0};
+    const KvGePoint3d points[] = {{1, 0, 0}, {3, 0, 0}, {3, 3, 0}};
+    const KvGeVector3d d1[] = {{1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(aug.knotAt(i), knots[i]) << i;
+        EXPECT_TRUE(near(aug.pointAt(i), points[i])) << i;
+        EXPECT_TRUE(near(aug.d1At(i), d1[i])) << i;
+        EXPECT_TRUE(near(aug.d2At(i), KvGeVector3d())) << i;
+    }
+}
