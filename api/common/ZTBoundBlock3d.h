@@ -2,7 +2,7 @@
 
 #include "api/common/ZTScopedPointer.h"
 #include "api/common/ZTVector3d.h"
-#include "kernel/entities/KvGeBoundBlock3d.h"
+#include "kernel/entities/bounds/KvGeBoundBlock3d.h"
 
 namespace Velmora::Zentara::Managed {
 

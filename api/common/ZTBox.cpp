@@ -1,6 +1,6 @@
 #include "api/common/ZTBox.h"
 
-#include "kernel/entities/KvGeRay3d.h"
+#include "kernel/entities/linear/KvGeRay3d.h"
 
 namespace Velmora::Zentara::Managed {
 

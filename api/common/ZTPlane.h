@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/common/ZTVector3d.h"
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
 #include "platform/host/KestrionPlane.h"
 #include "platform/runtime/Ref.h"
 

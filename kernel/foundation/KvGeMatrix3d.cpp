@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "kernel/entities/KvGePlanarEnt.h"
+#include "kernel/entities/surface/KvGePlanarEnt.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
 #include "kernel/foundation/KvGeQuaternion.h"
 #include "kernel/foundation/KvGeScale3d.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kernel/entities/KvGePlanarEnt.h"
+#include "kernel/entities/surface/KvGePlanarEnt.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeVector2d.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kernel/entities/KvGePlanarEnt.h"
+#include "kernel/entities/surface/KvGePlanarEnt.h"
 #include "kernel/foundation/KvGeHookTable.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeQuaternion.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/entities/KvGeRay3d.h"
+#include "kernel/entities/linear/KvGeRay3d.h"
 
 namespace Velmora::Zentara::Foundation {
 

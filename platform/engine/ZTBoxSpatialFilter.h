@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/entities/KvGeBoundBlock3d.h"
+#include "kernel/entities/bounds/KvGeBoundBlock3d.h"
 #include "kernel/foundation/KvGePoint3d.h"
 #include "platform/engine/ZTFilterGeometry.h"
 #include "platform/engine/ZTSpatialFilter.h"

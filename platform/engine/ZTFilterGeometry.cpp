@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
 
 namespace Velmora::Zentara::Data {
 

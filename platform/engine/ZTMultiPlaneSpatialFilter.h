@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
 #include "platform/engine/ZTBuffer.h"
 #include "platform/engine/ZTFilterGeometry.h"
 #include "platform/engine/ZTSpatialFilter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
 #include "platform/engine/ZTFilterGeometry.h"
 #include "platform/engine/ZTSpatialFilter.h"
 

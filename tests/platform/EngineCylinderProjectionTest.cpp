@@ -7,7 +7,7 @@
 #include "platform/engine/ZTCylinder.h"
 #include "platform/engine/ZTProjection.h"
 #include "platform/engine/ZTSharedPtr.h"
-#include "support/KvGeRandomValues.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "kernel/entities/KvGeBoundBlock3d.h"
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/bounds/KvGeBoundBlock3d.h"
+#include "kernel/entities/surface/KvGePlane.h"
 #include "platform/engine/ZTBuffer.h"
 #include "platform/engine/ZTSharedPtr.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

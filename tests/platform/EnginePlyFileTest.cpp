@@ -9,7 +9,7 @@
 
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTPlyFile.h"
-#include "support/ZTEngineScratch.h"
+#include "tests/support/ZTEngineScratch.h"
 
 namespace {
 

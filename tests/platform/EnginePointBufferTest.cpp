@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ZTPointBuffer.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "platform/engine/ZTCylinderSpatialFilter.h"
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTProject.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTEngineScans.h"
-#include "support/ZTEngineScratch.h"
-#include "support/ZTTestFilters.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTEngineScans.h"
+#include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTTestFilters.h"
 
 namespace {
 

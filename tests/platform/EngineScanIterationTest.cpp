@@ -5,10 +5,10 @@
 
 #include "platform/engine/ZTScan.h"
 #include "platform/engine/ZTScanPointIterator.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTEngineScans.h"
-#include "support/ZTEngineScratch.h"
-#include "support/ZTTestFilters.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTEngineScans.h"
+#include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTTestFilters.h"
 
 namespace {
 

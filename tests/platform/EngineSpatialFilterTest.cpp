@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/entities/KvGePlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "platform/engine/ZTBoxSpatialFilter.h"
 #include "platform/engine/ZTCylinderSpatialFilter.h"
@@ -16,8 +16,8 @@
 #include "platform/engine/ZTPlanarSlabSpatialFilter.h"
 #include "platform/engine/ZTPlaneSpatialFilter.h"
 #include "platform/engine/ZTPolygonSpatialFilter.h"
-#include "support/KvGeRandomValues.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

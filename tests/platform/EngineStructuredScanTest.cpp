@@ -7,7 +7,7 @@
 #include "platform/engine/ZTScan.h"
 #include "platform/engine/ZTSphericalModel.h"
 #include "platform/engine/ZTStructuredScan.h"
-#include "support/ZTEngineScratch.h"
+#include "tests/support/ZTEngineScratch.h"
 
 namespace {
 

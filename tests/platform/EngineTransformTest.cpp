@@ -6,7 +6,7 @@
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "platform/engine/ZTRotationMatrix.h"
 #include "platform/engine/ZTTransform.h"
-#include "support/KvGeRandomValues.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/engine/ZTSharedPtr.h"
 #include "platform/engine/ZTUUID.h"
 #include "platform/engine/ZTVectorT.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTProbeObjects.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTProbeObjects.h"
 
 namespace {
 

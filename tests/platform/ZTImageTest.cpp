@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/engine/ZTImage.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

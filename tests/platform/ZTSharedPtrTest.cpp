@@ -8,8 +8,8 @@
 
 #include "platform/engine/ZTRefCounted.h"
 #include "platform/engine/ZTSharedPtr.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTProbeObjects.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTProbeObjects.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -15,8 +15,8 @@
 #include "platform/engine/ZTScanInfo.h"
 #include "platform/engine/ZTSphericalModel.h"
 #include "platform/runtime/String.h"
-#include "support/ZTEngineScans.h"
-#include "support/ZTEngineScratch.h"
+#include "tests/support/ZTEngineScans.h"
+#include "tests/support/ZTEngineScratch.h"
 
 namespace zttest {
 

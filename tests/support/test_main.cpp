@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

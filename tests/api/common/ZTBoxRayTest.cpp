@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "api/common/ZTBox.h"
-#include "support/KvGeRandomValues.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "api/common/ZTCylinder.h"
 #include "api/common/ZTProjection.h"
 #include "kernel/foundation/KvGeHookTable.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTTestCultures.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTTestCultures.h"
 
 namespace {
 

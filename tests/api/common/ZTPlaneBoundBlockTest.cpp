@@ -5,9 +5,9 @@
 
 #include "api/common/ZTBoundBlock3d.h"
 #include "api/common/ZTPlane.h"
-#include "kernel/entities/KvGeImpBoundBlock3d.h"
-#include "support/KvGeRandomValues.h"
-#include "support/KvGeTestHooks.h"
+#include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "api/common/ZTScopedPointer.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTProbeObjects.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTProbeObjects.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/engine/ZTPlanarSlabSpatialFilter.h"
 #include "platform/engine/ZTPlaneSpatialFilter.h"
 #include "platform/engine/ZTPolygonSpatialFilter.h"
-#include "support/KvGeRandomValues.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "api/common/ZTTransform.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
-#include "support/KvGeRandomValues.h"
-#include "support/ZTTestCultures.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/ZTTestCultures.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "api/common/ZTStringConversion.h"
 #include "api/common/ZTVector2d.h"
 #include "api/common/ZTVector3d.h"
-#include "support/ZTTestCultures.h"
+#include "tests/support/ZTTestCultures.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "api/data/ZTPointBuffer.h"
 #include "kernel/foundation/KvGeHookTable.h"
-#include "support/KvGeTestHooks.h"
-#include "support/ZTManagedNullChecks.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTManagedNullChecks.h"
 
 namespace {
 

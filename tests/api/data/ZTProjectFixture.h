@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "api/data/ZTProject.h"
-#include "support/ZTManagedProjectFiles.h"
+#include "tests/support/ZTManagedProjectFiles.h"
 
 namespace zttest::projectfixture {
 

@@ -9,7 +9,7 @@
 
 #include "api/data/ZTProject.h"
 #include "platform/runtime/Exceptions.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 #include "tests/api/data/ZTProjectFixture.h"
 
 namespace {

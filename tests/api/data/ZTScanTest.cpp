@@ -10,11 +10,11 @@
 
 #include "api/data/ZTScan.h"
 #include "platform/engine/ZTProject.h"
-#include "support/ZTEngineScans.h"
-#include "support/ZTEngineScratch.h"
-#include "support/ZTManagedNullChecks.h"
-#include "support/ZTManagedProjectFiles.h"
-#include "support/ZTManagedScanFiles.h"
+#include "tests/support/ZTEngineScans.h"
+#include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTManagedNullChecks.h"
+#include "tests/support/ZTManagedProjectFiles.h"
+#include "tests/support/ZTManagedScanFiles.h"
 
 namespace {
 

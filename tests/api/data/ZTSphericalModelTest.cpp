@@ -8,8 +8,8 @@
 #include "api/data/ZTSphericalModel.h"
 #include "platform/engine/ZTMath.h"
 #include "platform/runtime/NumberFormat.h"
-#include "support/ZTManagedNullChecks.h"
-#include "support/ZTTestCultures.h"
+#include "tests/support/ZTManagedNullChecks.h"
+#include "tests/support/ZTTestCultures.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "api/data/ZTStructuredScan.h"
-#include "support/ZTEngineScans.h"
-#include "support/ZTEngineScratch.h"
-#include "support/ZTManagedNullChecks.h"
-#include "support/ZTManagedScanFiles.h"
+#include "tests/support/ZTEngineScans.h"
+#include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTManagedNullChecks.h"
+#include "tests/support/ZTManagedScanFiles.h"
 
 namespace {
 

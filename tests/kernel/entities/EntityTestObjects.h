@@ -4,8 +4,8 @@
 // linked objects in the object-model tests.
 #include <functional>
 
-#include "kernel/entities/KvGeImpEntity3d.h"
-#include "kernel/entities/KvGeImpObject.h"
+#include "kernel/entities/core/KvGeImpEntity3d.h"
+#include "kernel/entities/core/KvGeImpObject.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint3d.h"
 

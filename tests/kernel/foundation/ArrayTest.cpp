@@ -14,7 +14,7 @@
 #include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeVector2dArray.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

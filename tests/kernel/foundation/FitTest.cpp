@@ -7,8 +7,8 @@
 #include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGePoint2dArray.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
-#include "support/KvGeRandomValues.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

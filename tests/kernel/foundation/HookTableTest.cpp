@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 #include "kernel/foundation/KvGeHookTable.h"
 #include "kernel/foundation/KvGeVector3d.h"
 

@@ -8,7 +8,7 @@
 
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeInterval.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

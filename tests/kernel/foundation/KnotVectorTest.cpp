@@ -8,7 +8,7 @@
 
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGeKnotVector.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "Matrix3dTestChecks.h"
+#include "tests/kernel/foundation/Matrix3dTestChecks.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeQuaternion.h"
 #include "kernel/foundation/KvGeScale3d.h"
-#include "support/KvGeRandomValues.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/foundation/NmFuncN.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

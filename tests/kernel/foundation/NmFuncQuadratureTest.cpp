@@ -7,7 +7,7 @@
 
 #include "kernel/foundation/NmFunc.h"
 #include "kernel/foundation/NmVector.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

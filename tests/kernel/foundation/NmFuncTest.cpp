@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/foundation/NmFunc.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

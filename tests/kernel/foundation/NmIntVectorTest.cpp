@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "kernel/foundation/NmIntVector.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "NmTestValues.h"
+#include "tests/kernel/foundation/NmTestValues.h"
 #include "kernel/foundation/NmMatrix.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/foundation/NmPolynomial.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

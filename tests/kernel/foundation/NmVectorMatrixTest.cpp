@@ -3,10 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "NmTestValues.h"
+#include "tests/kernel/foundation/NmTestValues.h"
 #include "kernel/foundation/NmMatrix.h"
 #include "kernel/foundation/NmVector.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGeTol.h"
-#include "support/KvGeRandomValues.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kernel/foundation/KvGeCondition.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3d.h"
-#include "support/KvGeRandomValues.h"
-#include "support/KvGeTestHooks.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/entities/CurveTestCurves.h"
-#include "kernel/entities/KvGeCurveEvalRecord.h"
-#include "kernel/entities/KvGeImpPointOnCurve3d.h"
+#include "tests/kernel/entities/curve/CurveTestCurves.h"
+#include "kernel/entities/curve/KvGeCurveEvalRecord.h"
+#include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
-#include "kernel/splines/KvGeImpPolyline3d.h"
-#include "kernel/splines/KvGeImpSplineEnt3d.h"
+#include "kernel/splines/polyline/KvGeImpPolyline3d.h"
+#include "kernel/splines/base/KvGeImpSplineEnt3d.h"
 
 namespace kvtest {
 

@@ -1,3 +1,0 @@
-#include "kernel/entities/KvGeCurveEvalRecord.h"
-
-KvGeEvaluatorDataCurve::~KvGeEvaluatorDataCurve() = default;

@@ -1,3 +1,0 @@
-#include "kernel/entities/KvGeSurfaceEvalRecord.h"
-
-KvGeEvaluatorDataSurface::~KvGeEvaluatorDataSurface() = default;

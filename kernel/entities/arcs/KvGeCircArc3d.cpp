@@ -1,0 +1,155 @@
+#include "kernel/entities/arcs/KvGeCircArc3d.h"
+
+#include <cmath>
+
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
+#include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/surface/KvGeImpPlanarEnt.h"
+#include "kernel/entities/linear/KvGeLine3d.h"
+#include "kernel/entities/surface/KvGePlanarEnt.h"
+#include "kernel/entities/surface/KvGePlane.h"
+
+namespace {
+
+// The implementation made next to the handle, attached as a circular arc.
+template <class... Args>
+KvGeImpEllipArc3d* newArc(KvGeCircArc3d* handle, Args... args) noexcept {
+    return new (KvGeImpEllipArc3d::allocTag(), handle) KvGeImpEllipArc3d(args...);
+}
+
+}  // namespace
+
+KvGeCircArc3d::KvGeCircArc3d() noexcept {
+    auto* imp = newArc(this);
+    mImp = imp;
+    if (imp) imp->attach(this, KvGeEntityType::kCircArc3d);
+}
+
+KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal,
+                             double radius) noexcept {
+    auto* imp = newArc(this, center, normal, radius);
+    mImp = imp;
+    if (imp) imp->attach(this, KvGeEntityType::kCircArc3d);
+}
+
+KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal,
+                             const KvGeVector3d& refVec, double radius, double startAngle,
+                             double endAngle) noexcept {
+    auto* imp = newArc(this, center, refVec, normal.crossProduct(refVec), radius, radius,
+                       startAngle, endAngle);
+    mImp = imp;
+    if (imp) imp->attach(this, KvGeEntityType::kCircArc3d);
+}
+
+KvGeCircArc3d& KvGeCircArc3d::operator=(const KvGeCircArc3d& other) noexcept {
+    KvGeCurve3d::operator=(other);
+    return *this;
+}
+
+KvGeImpEllipArc3d* KvGeCircArc3d::arcImp() const noexcept {
+    return static_cast<KvGeImpEllipArc3d*>(mImp);
+}
+
+KvGePoint3d KvGeCircArc3d::center() const { return arcImp() ? arcImp()->center() : KvGePoint3d(); }
+
+double KvGeCircArc3d::radius() const { return arcImp() ? arcImp()->majorRadius() : 0.0; }
+
+double KvGeCircArc3d::startAngle() const { return arcImp() ? arcImp()->startAng() : 0.0; }
+
+double KvGeCircArc3d::endAngle() const { return arcImp() ? arcImp()->endAng() : 0.0; }
+
+KvGePoint3d KvGeCircArc3d::startPoint() const {
+    return arcImp() ? arcImp()->startPoint() : KvGePoint3d();
+}
+
+KvGePoint3d KvGeCircArc3d::endPoint() const {
+    return arcImp() ? arcImp()->endPoint() : KvGePoint3d();
+}
+
+KvGeVector3d KvGeCircArc3d::refVec() const {
+    return arcImp() ? arcImp()->majorAxis() : KvGeVector3d();
+}
+
+KvGeVector3d KvGeCircArc3d::normal() const {
+    return arcImp() ? arcImp()->normal() : KvGeVector3d();
+}
+
+void KvGeCircArc3d::getPlane(KvGePlane& plane) const {
+    auto* planeImp = static_cast<KvGeImpPlanarEnt*>(plane.impEntity());
+    if (arcImp() && planeImp) arcImp()->getPlane(*planeImp);
+}
+
+KvGePoint3d KvGeCircArc3d::closestPointToPlane(const KvGePlanarEnt& plane,
+                                               KvGePoint3d& pointOnPlane,
+                                               const KvGeTol& tol) const {
+    const auto* planeImp = static_cast<const KvGeImpPlanarEnt*>(plane.impEntity());
+    KvGePoint3d onArc;
+    if (arcImp() && planeImp) pointOnPlane = planeImp->closestPointToCurve(*arcImp(), onArc, tol);
+    return onArc;
+}
+
+bool KvGeCircArc3d::isInside(const KvGePoint3d& point, const KvGeTol& tol) const {
+    return arcImp() && arcImp()->isInside(point, tol);
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& center, const KvGeVector3d& normal,
+                                  double radius) {
+    if (arcImp()) arcImp()->set(center, normal, radius);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& center, const KvGeVector3d& normal,
+                                  const KvGeVector3d& refVec, double radius, double startAngle,
+                                  double endAngle) {
+    if (arcImp())
+        arcImp()->set(center, refVec, normal.crossProduct(refVec), radius, radius, startAngle,
+                      endAngle);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::setAngles(double startAngle, double endAngle) {
+    if (arcImp()) arcImp()->setAngles(startAngle, endAngle, true);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::setAxes(const KvGeVector3d& normal, const KvGeVector3d& refVec) {
+    if (arcImp()) arcImp()->setAxes(refVec, normal.crossProduct(refVec));
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::setCenter(const KvGePoint3d& center) {
+    if (arcImp()) arcImp()->setCenter(center);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::setRadius(double radius) {
+    if (arcImp()) arcImp()->setRadii(radius, radius);
+    return *this;
+}
+
+bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line,
+                            const KvGeTol& tol) const {
+    auto* lineImp = static_cast<KvGeImpLinearEnt3d*>(line.impEntity());
+    return arcImp() && lineImp && arcImp()->tangentLine(point, *lineImp, tol);
+}
+
+bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
+                            int& status) const {
+    status = 0;
+    if (!arcImp()) return false;
+    const double largest =
+        std::fmax(std::fabs(point.x), std::fmax(std::fabs(point.y), std::fabs(point.z)));
+    if (largest > 1e66) {
+        status = 9;
+        return false;
+    }
+    if (radius() > center().distanceTo(point) + tol.pointTolerance()) {
+        status = 11;
+        return false;
+    }
+    if (arcImp()->isOn(point, kvGeGlobalTol)) {
+        status = 10;
+        return false;
+    }
+    return tangent(point, line, tol);
+}

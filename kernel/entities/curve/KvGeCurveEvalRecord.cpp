@@ -1,0 +1,3 @@
+#include "kernel/entities/curve/KvGeCurveEvalRecord.h"
+
+KvGeEvaluatorDataCurve::~KvGeEvaluatorDataCurve() = default;

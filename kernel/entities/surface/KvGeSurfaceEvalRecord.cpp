@@ -1,0 +1,3 @@
+#include "kernel/entities/surface/KvGeSurfaceEvalRecord.h"
+
+KvGeEvaluatorDataSurface::~KvGeEvaluatorDataSurface() = default;

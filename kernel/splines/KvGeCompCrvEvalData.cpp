@@ -1,6 +1,0 @@
-#include "kernel/splines/KvGeCompCrvEvalData.h"
-
-KvGeCompCrvEvalData::~KvGeCompCrvEvalData() {
-    for (int i = 0; i < entries.length(); ++i)
-        delete static_cast<KvGeEvaluatorDataCurve*>(entries[i]);
-}

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/surface/KvGeImpPlanarEnt.h"
+#include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
+#include "kernel/foundation/KvGeMatrix3d.h"
+#include "kernel/splines/composite/KvGeCompCrvEvalData.h"
+#include "kernel/splines/polyline/KvGeImpPolyline3d.h"
+#include "kernel/splines/polyline/KvGePolylineEvalData.h"
+#include "tests/kernel/splines/SplineTestSupport.h"
+#include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
+
+using namespace kvtest;
+
+namespace {
+
+// Vertices (0,0,0), (3,0,0), (3,4,0): knots 0, 3, 7.
+KvGeImpPolyline3d corner() {
+    return KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}));
+}
+
+KvGePoint3dArray randomVertices(RandomValues& random, int n) {
+    KvGePoint3dArray points;
+    for (int i = 0; i < n; ++i) points.append(random.point(5.0));
+    return points;
+}
+
+}  // namespace
+
+TEST(Polyline, ChordKnotsAndEvaluation) {
+    const KvGeImpPolyline3d line = corner();
+    ASSERT_EQ(line.numKnots(), 3);
+    EXPECT_EQ(line.knotAt(0), 0.0);
+    EXPECT_EQ(line.knotAt(1), 3.0);
+    EXPECT_EQ(line.knotAt(2), 7.0);
+    EXPECT_EQ(line.startParam(), 0.0);
+    EXPECT_EQ(line.endParam(), 7.0);
+    EXPECT_EQ(line.flags(), KvGeImpSplineEnt3d::kRationalKnown);
+
+    KvGeVector3dArray d;
+    EXPECT_TRUE(near(line.evaluate(5.0, 3, d), KvGePoint3d(3, 2, 0)));
+    ASSERT_EQ(d.length(), 3);
+    EXPECT_TRUE(near(d[0], KvGeVector3d(0, 1, 0)));
+    EXPECT_TRUE(near(d[1], KvGeVector3d()));
+    EXPECT_TRUE(near(d[2], KvGeVector3d()));
+    // Beyond the ends the end spans go on.
+    EXPECT_TRUE(near(line.evalPoint(-1.0), KvGePoint3d(-1, 0, 0)));
+    EXPECT_TRUE(near(line.evalPoint(8.0), KvGePoint3d(3, 5, 0)));
+    EXPECT_EQ(line.evaluate(1.0, 9, d).x, 1.0);
+    EXPECT_EQ(d.length(), 3);
+
+    // Through a point on the polyline, transformed by the point's transform.
+    KvGeImpPointOnCurve3d onCurve(&line, 5.0);
+    onCurve.transformBy(KvGeMatrix3d::translation(KvGeVector3d(0, 0, 1)));
+    EXPECT_TRUE(near(onCurve.point(), KvGePoint3d(3, 2, 1)));
+    EXPECT_TRUE(near(onCurve.derivative(1), KvGeVector3d(0, 1, 0)));
+}
+
+TEST(Polyline, EvaluatesWithoutACacheWhenNoneCanBeHad) {
+    const KvGeImpPolyline3d line = corner();
+    CurveEvalRecord record;
+    record.setParameter(5.0);
+    record.setTransform(new KvGeMatrix3d(KvGeMatrix3d::translation(KvGeVector3d(1, 0, 0))));
+    {
+        FailAllocations none;
+        line.fillEvalRecord(3, record, false);
+    }
+    EXPECT_EQ(record.evaluatorData(), nullptr);
+    EXPECT_TRUE(near(record.point(), KvGePoint3d(4, 2, 0)));
+    EXPECT_TRUE(near(record.derivative(1), KvGeVector3d(0, 1, 0)));
+    // With a cache, the transformed copy is kept in it.
+    line.fillEvalRecord(3, record, false);
+    ASSERT_NE(record.evaluatorData(), nullptr);
+    EXPECT_TRUE(near(record.point(), KvGePoint3d(4, 2, 0)));
+    auto* cache = static_cast<KvGePolylineEvalData*>(record.evaluatorData());
+    EXPECT_EQ(cache->curve, &cache->copy);
+    EXPECT_EQ(cache->lastSpan.lowerBound(), 3.0);
+    EXPECT_EQ(cache->lastSpan.upperBound(), 7.0);
+    record.dropTransform();
+}
+
+TEST(Polyline, PointsLieOnSegmentsAndKnotsMapToVertices) {
+    RandomValues random(11);
+    for (int trial = 0; trial < 10; ++trial) {
+        const KvGePoint3dArray v = randomVertices(random, 2 + trial);
+        const KvGeImpPolyline3d line(v);
+        double total = 0.0;
+        for (int i = 0; i < v.length(); ++i) {
+            EXPECT_TRUE(near(line.evalPoint(line.knotAt(i)), v[i])) << i;
+            EXPECT_NEAR(line.paramOf(v[i], kvGeGlobalTol), line.knotAt(i), 1e-9) << i;
+            if (i > 0) total += v[i].distanceTo(v[i - 1]);
+        }
+        EXPECT_NEAR(line.endParam(), total, 1e-12);
+        for (int k = 0; k < 20; ++k) {
+            const double t = random.uniform(0.0, line.endParam());
+            const KvGePoint3d p = line.evalPoint(t);
+            EXPECT_TRUE(line.isOn(p, KvGeTol(1e-9, 1e-9)));
+            double back = -5.0;
+            ASSERT_TRUE(line.isOnWithParam(p, back, KvGeTol(1e-9, 1e-9)));
+            EXPECT_NEAR(back, t, 1e-8);
+            // Chord-length parameters run at unit speed.
+            KvGeVector3dArray d;
+            line.evaluate(t, 1, d);
+            EXPECT_NEAR(d[0].length(), 1.0, 1e-12);
+        }
+    }
+}
+
+TEST(Polyline, MembershipOfPointsOffThePolyline) {
+    const KvGeImpPolyline3d line = corner();
+    EXPECT_EQ(line.paramOf(KvGePoint3d(3, 1, 0), kvGeGlobalTol), 4.0);
+    EXPECT_EQ(line.paramOf(KvGePoint3d(1, 1, 0), kvGeGlobalTol), -1.0);
+    EXPECT_FALSE(line.isOn(KvGePoint3d(3, 5, 0), kvGeGlobalTol));
+    EXPECT_TRUE(line.isOn(KvGePoint3d(3, 4, 0), kvGeGlobalTol));
+    EXPECT_TRUE(line.isOnParam(7.0, kvGeGlobalTol));
+    EXPECT_FALSE(line.isOnParam(7.1, kvGeGlobalTol));
+    const KvGeImpPolyline3d single(pointsOf({{1, 1, 1}}));
+    double t = -1.0;
+    EXPECT_TRUE(single.isOnWithParam(KvGePoint3d(1, 1, 1), t, kvGeGlobalTol));
+    EXPECT_EQ(t, 0.0);
+    EXPECT_FALSE(single.isOn(KvGePoint3d(1, 1, 2), kvGeGlobalTol));
+    EXPECT_FALSE(KvGeImpPolyline3d().isOn(KvGePoint3d(), kvGeGlobalTol));
+}
+
+TEST(Polyline, LengthIsTheSumOfSegments) {
+    RandomValues random(5);
+    for (int trial = 0; trial < 4; ++trial) {
+        const KvGeImpPolyline3d line(randomVertices(random, 3 + trial));
+        EXPECT_NEAR(line.length(0.0, line.endParam(), 1e-10), line.endParam(),
+                    1e-8 * line.endParam());
+        EXPECT_NEAR(line.length(line.knotAt(1), line.knotAt(2), 1e-10),
+                    line.knotAt(2) - line.knotAt(1), 1e-8 * line.endParam());
+    }
+}
+
+TEST(Polyline, ClosestPointsAgainstBruteForce) {
+    RandomValues random(3);
+    for (int trial = 0; trial < 6; ++trial) {
+        const KvGePoint3dArray v = randomVertices(random, 4 + trial);
+        const KvGeImpPolyline3d line(v);
+        for (int k = 0; k < 10; ++k) {
+            const KvGePoint3d q = random.point(8.0);
+            const KvGePoint3d expected = bruteClosest(v, q);
+            const KvGePoint3d found = line.closestPointTo(q, kvGeGlobalTol);
+            EXPECT_NEAR(found.distanceTo(q), expected.distanceTo(q), 1e-7) << trial << " " << k;
+            EXPECT_TRUE(line.isOn(found, KvGeTol(1e-7, 1e-7)));
+        }
+    }
+}
+
+TEST(Polyline, ProjectedClosestPoint) {
+    const KvGeImpPolyline3d line = corner();
+    // Seen along z, a point over the second span is at its foot.
+    KvGeImpPointOnCurve3d onCurve;
+    line.projClosestPointOnCurve(KvGePoint3d(2.5, 1, 9), KvGeVector3d(0, 0, 2), onCurve,
+                                 kvGeGlobalTol);
+    EXPECT_EQ(onCurve.curve(), &line);
+    EXPECT_NEAR(onCurve.parameter(), 4.0, 1e-12);
+    EXPECT_TRUE(near(onCurve.point(), KvGePoint3d(3, 1, 0)));
+    // Past a convex corner the vertex is nearest.
+    EXPECT_TRUE(near(line.projClosestPointTo(KvGePoint3d(5, -1, -3), KvGeVector3d(0, 0, 1),
+                                             kvGeGlobalTol),
+                     KvGePoint3d(3, 0, 0)));
+    // Along x the polyline is seen as its shadow on x = const.
+    EXPECT_TRUE(near(line.projClosestPointTo(KvGePoint3d(-5, 2, 0), KvGeVector3d(1, 0, 0),
+                                             kvGeGlobalTol),
+                     KvGePoint3d(3, 2, 0)));
+}
+
+TEST(Polyline, SplitKeepsTheParameters) {
+    const KvGeImpPolyline3d line = corner();
+    KvGeImpCurve3d* first = nullptr;
+    KvGeImpCurve3d* second = nullptr;
+    line.split(5.0, first, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* a = static_cast<KvGeImpPolyline3d*>(first);
+    auto* b = static_cast<KvGeImpPolyline3d*>(second);
+    EXPECT_EQ(a->entityType(), KvGeEntityType::kPolyline3d);
+    EXPECT_TRUE(a->isEqualTo(KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {3, 0, 0}, {3, 2, 0}})),
+                             kvGeGlobalTol));
+    EXPECT_TRUE(b->isEqualTo(KvGeImpPolyline3d(pointsOf({{3, 2, 0}, {3, 4, 0}})), kvGeGlobalTol));
+    EXPECT_EQ(a->endParam(), 5.0);
+    EXPECT_EQ(b->startParam(), 5.0);
+    EXPECT_EQ(b->endParam(), 7.0);
+    for (double t : {1.0, 4.0}) EXPECT_TRUE(near(a->evalPoint(t), line.evalPoint(t)));
+    EXPECT_TRUE(near(b->evalPoint(6.0), line.evalPoint(6.0)));
+    delete first;
+    delete second;
+
+    // At or beyond an end there is no piece.
+    for (double t : {0.0, 7.0, -1.0, 9.0}) {
+        line.split(t, first, second);
+        EXPECT_EQ(first, nullptr) << t;
+        EXPECT_EQ(second, nullptr) << t;
+    }
+    // A 2-D polyline's pieces are 2-D.
+    KvGeImpPolyline3d flat = corner();
+    flat.attach2d(nullptr, KvGeEntityType::kPolyline2d);
+    flat.split(2.0, first, second);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->entityType(), -34);
+    EXPECT_EQ(second->entityType(), -34);
+    delete first;
+    delete second;
+}
+
+TEST(Polyline, VertexEditsKeepKnotsAndIntervalInStep) {
+    KvGeImpPolyline3d line = corner();
+    line.insertAt(3, KvGePoint3d(0, 4, 0));
+    ASSERT_EQ(line.numKnots(), 4);
+    EXPECT_EQ(line.knotAt(3), 10.0);
+    EXPECT_EQ(line.endParam(), 10.0);
+    line.removeAt(0);
+    EXPECT_EQ(line.knotAt(0), 0.0);
+    EXPECT_EQ(line.knotAt(2), 7.0);
+    EXPECT_EQ(line.endParam(), 7.0);
+    // An interval of a part of the polyline stays as it was.
+    line.setInterval(KvGeImpInterval(1.0, 2.0), false);
+    line.insertAt(0, KvGePoint3d(3, -1, 0));
+    EXPECT_EQ(line.startParam(), 1.0);
+    EXPECT_EQ(line.endParam(), 2.0);
+    // Moving a point leaves the knots alone.
+    line.setPointAt(0, KvGePoint3d(3, -5, 0));
+    EXPECT_EQ(line.knotAt(1), 1.0);
+    line.setVertexAt(0, KvGePoint3d(3, -5, 0));
+    EXPECT_EQ(line.knotAt(1), 5.0);
+    // Out of range edits change nothing.
+    line.insertAt(99, KvGePoint3d());
+    line.removeAt(-1);
+    EXPECT_EQ(line.numControlPoints(), 4);
+}
+
+TEST(Polyline, RemovesCloseVertices) {
+    KvGeImpPolyline3d line(pointsOf({{0, 0, 0}, {0.05, 0, 0}, {1, 0, 0}, {1.05, 0, 0}}));
+    line.removeCloseVertices(KvGeTol(0.1, 0.1));
+    ASSERT_EQ(line.numControlPoints(), 2);
+    EXPECT_TRUE(near(line.controlPointAt(0), KvGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(near(line.controlPointAt(1), KvGePoint3d(1.05, 0, 0)));
+    EXPECT_NEAR(line.knotAt(1), 1.05, 1e-15);
+    EXPECT_NEAR(line.endParam(), 1.05, 1e-15);
+    KvGeImpPolyline3d empty;
+    empty.removeCloseVertices(kvGeGlobalTol);
+    EXPECT_EQ(empty.numControlPoints(), 0);
+}
+
+TEST(Polyline, EnclosesInTheXYPlane) {
+    const KvGeImpPolyline3d square(pointsOf({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}));
+    KvGeImpPolyline3d triangle(pointsOf({{1, 1, 0}, {2, 1, 0}, {1, 2, 0}}));
+    EXPECT_TRUE(square.encloses(triangle, kvGeGlobalTol));
+    triangle.setPointAt(1, KvGePoint3d(5, 1, 0));
+    EXPECT_FALSE(square.encloses(triangle, kvGeGlobalTol));
+    // A probe wholly outside has one parity too: outside.
+    const KvGeImpPolyline3d outside(pointsOf({{5, 5, 0}, {6, 5, 0}}));
+    EXPECT_FALSE(square.encloses(outside, kvGeGlobalTol));
+    const KvGeImpPolyline3d open(pointsOf({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}));
+    EXPECT_FALSE(open.encloses(KvGeImpPolyline3d(pointsOf({{1, 1, 0}})), kvGeGlobalTol));
+    EXPECT_TRUE(square.encloses(KvGeImpPolyline3d(), kvGeGlobalTol));
+    // A closed probe's repeated last vertex is not counted twice, and the
+    // probe's height does not matter.
+    const KvGeImpPolyline3d ring(pointsOf({{1, 1, 5}, {3, 1, 5}, {3, 3, 5}, {1, 1, 5}}));
+    EXPECT_TRUE(square.encloses(ring, kvGeGlobalTol));
+    // Just inside the top edge.
+    EXPECT_TRUE(square.encloses(KvGeImpPolyline3d(pointsOf({{2, 4 - 1e-3, 0}})), kvGeGlobalTol));
+}
+
+TEST(Polyline, BoundBlockCoversEveryVertex) {
+    const KvGeImpPolyline3d line(pointsOf({{0, 0, 0}, {3, 0, 1}, {3, 4, -2}}));
+    KvGeImpBoundBlock3d block;
+    line.boundBlock(block, 3, KvGeImpInterval(0.0, 1.5), false);
+    EXPECT_TRUE(block.isBox());
+    KvGePoint3d lo, hi;
+    block.getMinMaxPoints(lo, hi);
+    EXPECT_TRUE(near(lo, KvGePoint3d(-1e-8, -1e-8, -2 - 1e-8), 1e-12));
+    EXPECT_TRUE(near(hi, KvGePoint3d(3 + 1e-8, 4 + 1e-8, 1 + 1e-8), 1e-12));
+    KvGeImpBoundBlock3d oriented;
+    line.boundBlock(oriented, 3, KvGeImpInterval(0.0, 1.5), true);
+    for (int i = 0; i < line.numControlPoints(); ++i)
+        EXPECT_TRUE(oriented.contains(line.controlPointAt(i), 1e-12)) << i;
+}
+
+TEST(Polyline, ProjectOntoAPlane) {
+    const KvGeImpPolyline3d line(pointsOf({{0, 0, 1}, {3, 0, 2}, {3, 4, 3}}));
+    const KvGeImpPlanarEnt plane;  // z = 0
+    KvGeImpEntity3d* image = line.project(plane, KvGeVector3d(0, 0, 1), kvGeGlobalTol);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->isKindOf(KvGeEntityType::kPolyline3d, false));
+    auto* flat = static_cast<KvGeImpPolyline3d*>(image);
+    EXPECT_TRUE(flat->isEqualTo(corner(), kvGeGlobalTol));
+    EXPECT_EQ(flat->knotAt(2), 7.0);
+    EXPECT_EQ(flat->endParam(), 7.0);
+    delete image;
+}
+
+TEST(Polyline, TypeCodesCopiesAndClosedness) {
+    KvGeImpPolyline3d line = corner();
+    EXPECT_EQ(line.type(false), 40);
+    EXPECT_EQ(line.type(true), 40);
+    EXPECT_TRUE(line.isKindOf(40, true));
+    EXPECT_TRUE(line.isKindOf(39, false));
+    EXPECT_FALSE(line.isKindOf(34, true));
+    EXPECT_EQ(line.degree(), 1);
+    EXPECT_EQ(line.order(), 1);
+    EXPECT_EQ(line.continuityAtKnot(1, kvGeGlobalTol), -1);
+    EXPECT_TRUE(line.hasFitData());
+    line.attach2d(nullptr, KvGeEntityType::kPolyline2d);
+    EXPECT_EQ(line.entityType(), -34);
+    EXPECT_EQ(line.type(true), 34);
+    EXPECT_TRUE(line.isKindOf(34, true));
+    EXPECT_TRUE(line.isKindOf(33, true));
+    EXPECT_TRUE(line.isKindOf(14, true));
+    EXPECT_FALSE(line.isKindOf(40, true));
+    EXPECT_TRUE(line.isKindOf(40, false));
+
+    KvGeImpObject* copies[] = {line.copy(), line.copyNear(&line)};
+    for (KvGeImpObject* object : copies) {
+        ASSERT_NE(object, nullptr);
+        auto* copy = static_cast<KvGeImpPolyline3d*>(object);
+        EXPECT_EQ(copy->entityType(), -34);
+        EXPECT_TRUE(copy->isEqualTo(line, kvGeGlobalTol));
+        delete object;
+    }
+    EXPECT_FALSE(line.isEqualTo(corner(), kvGeGlobalTol)) << "a 2-D and a 3-D polyline";
+
+    // The ends are the end vertices, whatever the interval.
+    KvGeImpPolyline3d loop(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}), true);
+    EXPECT_EQ(loop.flags(), 0x0602);
+    double period = 0.0;
+    EXPECT_TRUE(loop.isPeriodic(period));
+    EXPECT_TRUE(loop.isClosed(kvGeGlobalTol));
+    loop.setInterval(KvGeImpInterval(0.5, 1.5), false);
+    EXPECT_TRUE(near(loop.startPoint(), KvGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(near(loop.endPoint(), KvGePoint3d(0, 0, 0)));
+    EXPECT_FALSE(corner().isClosed(kvGeGlobalTol));
+}
+
+TEST(Polyline, CoincidentVerticesKeepADirection) {
+    const KvGeImpPolyline3d line(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}));
+    KvGeVector3dArray d;
+    for (int i = 0; i < 4; ++i) {
+        const KvGePoint3d p = line.evaluate(line.knotAt(i), 1, d);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(d[0].x)) << i;
+        EXPECT_FALSE(d[0].isZeroLength()) << i;
+    }
+    EXPECT_TRUE(near(line.evalPoint(1.0), KvGePoint3d(1, 0, 0)));
+    int kind = 0;
+    EXPECT_FALSE(line.isDegenerateKind(kind, kvGeGlobalTol));
+}
+
+TEST(Polyline, TransformThereAndBackAndReverseTwice) {
+    RandomValues random(17);
+    const KvGeImpPolyline3d original(randomVertices(random, 6));
+    KvGeImpPolyline3d line = original;
+    const KvGeMatrix3d m = random.affine();
+    line.transformBy(m);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(near(line.controlPointAt(i), m * original.controlPointAt(i)));
+    line.transformBy(m.inverse());
+    EXPECT_TRUE(line.isEqualTo(original, KvGeTol(1e-9, 1e-9)));
+
+    line.reverseParam();
+    EXPECT_TRUE(near(line.startPoint(), original.endPoint()));
+    EXPECT_NEAR(line.knotAt(1), original.endParam() - original.knotAt(4), 1e-12);
+    line.reverseParam();
+    EXPECT_TRUE(line.isEqualTo(original, KvGeTol(1e-12, 1e-12)));
+    EXPECT_TRUE(line.knots().isEqualTo(original.knots()));
+}
+
+TEST(Polyline, SampledFromACurve) {
+    const SampledHelix helix(2.0, 0.5, KvGeImpInterval(0.0, 4.0));
+    const KvGeImpPolyline3d line(helix, 0.01);
+    ASSERT_EQ(line.numControlPoints(), 65);
+    EXPECT_EQ(line.startParam(), 0.0);
+    EXPECT_EQ(line.endParam(), 4.0);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_TRUE(near(line.controlPointAt(i), helix.evalPoint(line.knotAt(i)))) << i;
+    const KvGeImpPolyline3d part(helix, KvGeImpInterval(1.0, 2.0), 0.01);
+    EXPECT_EQ(part.startParam(), 1.0);
+    EXPECT_EQ(part.endParam(), 2.0);
+}
+
+TEST(Polyline, CompositeEvaluatorCacheOwnsItsEntries) {
+    // Entries of any curve class, and gaps; the leak check sees them go.
+    auto* cache = new KvGeCompCrvEvalData;
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->entries.length(), 0);
+    cache->entries.append(new KvGePolylineEvalData);
+    cache->entries.append(nullptr);
+    cache->entries.append(new KvGePolylineEvalData);
+    KvGeEvaluatorDataCurve* base = cache;
+    delete base;
+}
