@@ -1,4 +1,4 @@
-#include "kernel/splines/base/KvGeImpFitData3d.h"
+#include "kernel/splines/polyline/KvGeImpFitData3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
-#include "kernel/splines/base/KvGeImpFitData3d.h"
+#include "kernel/splines/polyline/KvGeImpFitData3d.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
 #include "tests/support/KvGeRandomValues.h"
 

@@ -1,0 +1,2 @@
+// Breaks the rule: the kernel never includes the runtime.
+#include "platform/runtime/String.h"
