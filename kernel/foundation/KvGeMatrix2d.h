@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -87,3 +88,8 @@ KvGePoint2d operator*(const KvGeMatrix2d& m, const KvGePoint2d& p) noexcept;
 
 bool operator==(const KvGeMatrix2d& a, const KvGeMatrix2d& b) noexcept;
 bool operator!=(const KvGeMatrix2d& a, const KvGeMatrix2d& b) noexcept;
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGeMatrix2d) == 9 * sizeof(double));
+static_assert(std::is_standard_layout_v<KvGeMatrix2d>);
+static_assert(std::is_trivially_copyable_v<KvGeMatrix2d>);

@@ -117,3 +117,6 @@ private:
 };
 
 inline constexpr KvGeMatrix3d KvGeMatrix3d::kIdentity{};
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGeMatrix3d) == 16 * sizeof(double));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -83,3 +85,9 @@ constexpr bool operator==(const KvGePoint2d& a, const KvGePoint2d& b) noexcept {
 constexpr bool operator!=(const KvGePoint2d& a, const KvGePoint2d& b) noexcept {
     return !a.isEqualTo(b, kvGeGlobalTol);
 }
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGePoint2d) == 2 * sizeof(double));
+static_assert(std::is_standard_layout_v<KvGePoint2d>);
+static_assert(std::is_trivially_copyable_v<KvGePoint2d>);
+static_assert(offsetof(KvGePoint2d, x) == 0 && offsetof(KvGePoint2d, y) == sizeof(double));

@@ -104,3 +104,6 @@ public:
 inline constexpr KvGePoint3d KvGePoint3d::kOrigin{0.0, 0.0, 0.0};
 
 KvGePoint3d operator*(const KvGeMatrix3d& m, const KvGePoint3d& p) noexcept;
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGePoint3d) == 3 * sizeof(double));

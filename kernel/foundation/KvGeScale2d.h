@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGeTol.h"
 
@@ -63,3 +64,7 @@ constexpr KvGeScale2d operator*(double f, const KvGeScale2d& s) noexcept { retur
 
 bool operator==(const KvGeScale2d& a, const KvGeScale2d& b) noexcept;
 bool operator!=(const KvGeScale2d& a, const KvGeScale2d& b) noexcept;
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGeScale2d) == 2 * sizeof(double));
+static_assert(std::is_trivially_copyable_v<KvGeScale2d>);

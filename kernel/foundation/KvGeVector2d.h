@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "kernel/foundation/KvGeCondition.h"
 #include "kernel/foundation/KvGeHeapObject.h"
@@ -102,3 +104,9 @@ constexpr bool operator==(const KvGeVector2d& a, const KvGeVector2d& b) noexcept
 constexpr bool operator!=(const KvGeVector2d& a, const KvGeVector2d& b) noexcept {
     return !a.isEqualTo(b, kvGeGlobalTol);
 }
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGeVector2d) == 2 * sizeof(double));
+static_assert(std::is_standard_layout_v<KvGeVector2d>);
+static_assert(std::is_trivially_copyable_v<KvGeVector2d>);
+static_assert(offsetof(KvGeVector2d, x) == 0 && offsetof(KvGeVector2d, y) == sizeof(double));

@@ -155,3 +155,6 @@ constexpr KvGeVector3d operator*(double s, const KvGeVector3d& v) noexcept {
     return {s * v.x, s * v.y, s * v.z};
 }
 KvGeVector3d operator*(const KvGeMatrix3d& m, const KvGeVector3d& v) noexcept;
+
+// The layout is shared with callers that read these values as plain doubles.
+static_assert(sizeof(KvGeVector3d) == 3 * sizeof(double));

@@ -12,9 +12,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-static_assert(sizeof(KvGeMatrix2d) == 9 * sizeof(double));
-static_assert(std::is_standard_layout_v<KvGeMatrix2d>);
-static_assert(std::is_trivially_copyable_v<KvGeMatrix2d>);
 
 KvGeMatrix2d fromRows(double a, double b, double c, double d, double e, double f, double g = 0.0,
                       double h = 0.0, double i = 1.0) {

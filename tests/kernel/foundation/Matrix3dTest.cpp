@@ -44,7 +44,6 @@ TEST(Matrix3d, DefaultIsTheIdentityAndAccessIsRowMajor) {
     EXPECT_EQ(m.entry[1][3], 7.0);
     EXPECT_EQ(m.translation(), KvGeVector3d(0.0, 7.0, 0.0));
     EXPECT_TRUE(sameBits(m.setToIdentity(), KvGeMatrix3d()));
-    static_assert(sizeof(KvGeMatrix3d) == 16 * sizeof(double));
 }
 
 TEST(Matrix3d, InverseTimesMatrixIsTheIdentityOnBothPaths) {

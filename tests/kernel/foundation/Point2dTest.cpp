@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-static_assert(sizeof(KvGePoint2d) == 2 * sizeof(double));
-static_assert(std::is_standard_layout_v<KvGePoint2d>);
-static_assert(std::is_trivially_copyable_v<KvGePoint2d>);
-static_assert(offsetof(KvGePoint2d, x) == 0 && offsetof(KvGePoint2d, y) == sizeof(double));
 
 TEST(Point2d, ArithmeticWithVectors) {
     const KvGePoint2d p(1.0, 2.0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-static_assert(sizeof(KvGePoint3d) == 3 * sizeof(double));
-static_assert(sizeof(KvGeVector3d) == 3 * sizeof(double));
 
 TEST(Point3d, EqualityIsInclusiveAtThePointTolerance) {
     const double tol = kvGeGlobalTol.pointTolerance();

@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-static_assert(sizeof(KvGeScale2d) == 2 * sizeof(double));
-static_assert(std::is_trivially_copyable_v<KvGeScale2d>);
 
 TEST(Scale2d, ConstructionAndFactorWiseProducts) {
     const KvGeScale2d unit;

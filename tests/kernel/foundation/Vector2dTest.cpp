@@ -15,10 +15,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-static_assert(sizeof(KvGeVector2d) == 2 * sizeof(double));
-static_assert(std::is_standard_layout_v<KvGeVector2d>);
-static_assert(std::is_trivially_copyable_v<KvGeVector2d>);
-static_assert(offsetof(KvGeVector2d, x) == 0 && offsetof(KvGeVector2d, y) == sizeof(double));
 
 struct RandomVectors {
     std::mt19937_64 engine{20240611};

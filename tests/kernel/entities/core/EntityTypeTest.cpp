@@ -11,62 +11,48 @@ using kvtest::TestEntity;
 using kvtest::TestObject;
 
 // The codes are written to files ahead of every entity: they must never move.
-TEST(EntityType, CodesOfEveryKind) {
-    struct Row {
-        int code2d;  // -1: the kind has no 2-D form
-        int code3d;
-        int expected2d;
-        int expected3d;
-    };
-    using T = KvGeEntityType;
-    const Row rows[] = {
-        {T::kEntity2d, T::kEntity3d, 0, 1},
-        {T::kPointEnt2d, T::kPointEnt3d, 2, 3},
-        {T::kPosition2d, T::kPosition3d, 4, 5},
-        {T::kPointOnCurve2d, T::kPointOnCurve3d, 6, 7},
-        {-1, T::kPointOnSurface, -1, 8},
-        {-1, T::kBoundedPlane, -1, 9},
-        {T::kCircArc2d, T::kCircArc3d, 10, 11},
-        {T::kCurve2d, T::kCurve3d, 14, 15},
-        {T::kEllipArc2d, T::kEllipArc3d, 16, 17},
-        {T::kLine2d, T::kLine3d, 18, 19},
-        {T::kLinearEnt2d, T::kLinearEnt3d, 20, 21},
-        {T::kLineSeg2d, T::kLineSeg3d, 22, 23},
-        {-1, T::kPlanarEnt, -1, 24},
-        {-1, T::kPlane, -1, 25},
-        {T::kRay2d, T::kRay3d, 26, 27},
-        {-1, T::kSurface, -1, 28},
-        {-1, T::kSphere, -1, 29},
-        {-1, T::kCylinder, -1, 30},
-        {-1, T::kTorus, -1, 31},
-        {-1, T::kCone, -1, 32},
-        {T::kSplineEnt2d, T::kSplineEnt3d, 33, 39},
-        {T::kPolyline2d, T::kPolyline3d, 34, 40},
-        {-1, T::kAugPolyline3d, -1, 41},
-        {T::kNurbCurve2d, T::kNurbCurve3d, 36, 42},
-        {-1, T::kDiscreteSpline3d, -1, 43},
-        {T::kCubicSplineCurve2d, T::kCubicSplineCurve3d, 38, 44},
-        {T::kCompositeCurve2d, T::kCompositeCurve3d, 46, 47},
-        {-1, T::kExternalSurface, -1, 48},
-        {-1, T::kNurbSurface, -1, 49},
-        {-1, T::kOffsetSurface, -1, 51},
-        {T::kExternalCurve2d, T::kExternalCurve3d, 55, 54},
-        {T::kCurveCurveInt2d, T::kCurveCurveInt3d, 59, 60},
-        {T::kBoundBlock2d, T::kBoundBlock3d, 61, 62},
-        {T::kOffsetCurve2d, T::kOffsetCurve3d, 63, 64},
-        {-1, T::kObject, -1, 67},
-        {-1, T::kCurveSampleData, -1, 72},
-        {-1, T::kEllipCone, -1, 73},
-        {-1, T::kIntervalBoundBlock, -1, 75},
-        {-1, T::kExternalObject, -1, 77},
-        {-1, T::kCurveSurfaceInt, -1, 78},
-        {-1, T::kSurfaceSurfaceInt, -1, 79},
-    };
-    for (const Row& r : rows) {
-        EXPECT_EQ(r.code2d, r.expected2d);
-        EXPECT_EQ(r.code3d, r.expected3d);
-    }
-}
+using T = KvGeEntityType;
+static_assert(T::kEntity2d == 0 && T::kEntity3d == 1);
+static_assert(T::kPointEnt2d == 2 && T::kPointEnt3d == 3);
+static_assert(T::kPosition2d == 4 && T::kPosition3d == 5);
+static_assert(T::kPointOnCurve2d == 6 && T::kPointOnCurve3d == 7);
+static_assert(T::kPointOnSurface == 8);
+static_assert(T::kBoundedPlane == 9);
+static_assert(T::kCircArc2d == 10 && T::kCircArc3d == 11);
+static_assert(T::kCurve2d == 14 && T::kCurve3d == 15);
+static_assert(T::kEllipArc2d == 16 && T::kEllipArc3d == 17);
+static_assert(T::kLine2d == 18 && T::kLine3d == 19);
+static_assert(T::kLinearEnt2d == 20 && T::kLinearEnt3d == 21);
+static_assert(T::kLineSeg2d == 22 && T::kLineSeg3d == 23);
+static_assert(T::kPlanarEnt == 24);
+static_assert(T::kPlane == 25);
+static_assert(T::kRay2d == 26 && T::kRay3d == 27);
+static_assert(T::kSurface == 28);
+static_assert(T::kSphere == 29);
+static_assert(T::kCylinder == 30);
+static_assert(T::kTorus == 31);
+static_assert(T::kCone == 32);
+static_assert(T::kSplineEnt2d == 33 && T::kSplineEnt3d == 39);
+static_assert(T::kPolyline2d == 34 && T::kPolyline3d == 40);
+static_assert(T::kAugPolyline3d == 41);
+static_assert(T::kNurbCurve2d == 36 && T::kNurbCurve3d == 42);
+static_assert(T::kDiscreteSpline3d == 43);
+static_assert(T::kCubicSplineCurve2d == 38 && T::kCubicSplineCurve3d == 44);
+static_assert(T::kCompositeCurve2d == 46 && T::kCompositeCurve3d == 47);
+static_assert(T::kExternalSurface == 48);
+static_assert(T::kNurbSurface == 49);
+static_assert(T::kOffsetSurface == 51);
+static_assert(T::kExternalCurve2d == 55 && T::kExternalCurve3d == 54);
+static_assert(T::kCurveCurveInt2d == 59 && T::kCurveCurveInt3d == 60);
+static_assert(T::kBoundBlock2d == 61 && T::kBoundBlock3d == 62);
+static_assert(T::kOffsetCurve2d == 63 && T::kOffsetCurve3d == 64);
+static_assert(T::kObject == 67);
+static_assert(T::kCurveSampleData == 72);
+static_assert(T::kEllipCone == 73);
+static_assert(T::kIntervalBoundBlock == 75);
+static_assert(T::kExternalObject == 77);
+static_assert(T::kCurveSurfaceInt == 78);
+static_assert(T::kSurfaceSurfaceInt == 79);
 
 struct KindCase {
     int code;
