@@ -170,12 +170,13 @@ bool comesWithin(void* data, NmFuncN::Function f, NmFuncNC1::Gradient gradient, 
     return tol > std::sqrt(m);
 }
 
-bool usableArguments(const KvGeImpPointOnCurve3d& e1, const KvGeImpPointOnCurve3d* e2, int d,
-                     bool segmentMode, const NmVector& a, const NmVector& b,
-                     const NmVector& t) noexcept {
-    if (d < 2 || d > 3 || t.size() < 2 || !e1.curve()) return false;
-    if (segmentMode) return a.size() >= d && b.size() >= d;
-    return e2 && e2->curve();
+bool usableRequest(const KvGeNewtonRequest& r, const NmVector& t) noexcept {
+    const int d = r.dimension;
+    if (d < 2 || d > 3 || t.size() < 2 || !r.first || !r.first->curve()) return false;
+    if (r.segmentMode)
+        return r.segmentStart && r.segmentEnd && r.segmentStart->size() >= d &&
+               r.segmentEnd->size() >= d;
+    return r.second && r.second->curve();
 }
 
 }  // namespace
@@ -223,14 +224,13 @@ namespace {
 
 // The iteration; with mayHandOver false a swinging parameter ends it with
 // failure instead of the distance minimisation.
-bool newtonSearch(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, bool segmentMode,
-                  const NmVector& a, const NmVector& b, const KvGeImpInterval& range1,
-                  const KvGeImpInterval& range2, int order, NmVector& t, double tol,
-                  bool mayHandOver) {
-    if ((order != 1 && order != 2) || !usableArguments(e1, e2, d, segmentMode, a, b, t))
-        return false;
-    const Box box = boxOf(range1, range2, segmentMode);
+bool newtonSearch(const KvGeNewtonRequest& r, int order, NmVector& t, bool mayHandOver) {
+    if ((order != 1 && order != 2) || !usableRequest(r, t)) return false;
+    const Box box = boxOf(r.range1, r.range2, r.segmentMode);
     if (!box.holds(t)) return false;
+    KvGeImpPointOnCurve3d& e1 = *r.first;
+    const int d = r.dimension;
+    const double tol = r.tolerance;
 
     NmVector d1[3] = {NmVector(d), NmVector(d), NmVector(d)};
     NmVector d2[3] = {NmVector(d), NmVector(d), NmVector(d)};
@@ -239,12 +239,12 @@ bool newtonSearch(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, b
 
     for (int steps = 0;;) {
         // The first piece's values are copied out before the second is
-        // evaluated, so e2 may be e1 itself.
+        // evaluated, so the second evaluator may be the first itself.
         evaluatePiece(e1, t[0], order, d, d1);
-        if (segmentMode)
-            evaluateSegment(a, b, t[1], d, d2);
+        if (r.segmentMode)
+            evaluateSegment(*r.segmentStart, *r.segmentEnd, t[1], d, d2);
         else
-            evaluatePiece(*e2, t[1], order, d, d2);
+            evaluatePiece(*r.second, t[1], order, d, d2);
 
         const double g = std::max(d1[1].maxAbs(), d2[1].maxAbs());
         const double gap = maxAbsGap(d1[0], d2[0], d);
@@ -287,8 +287,10 @@ bool newtonSearch(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, b
         // so let the distance of the two pieces decide.
         if ((clampedLow[0] && clampedHigh[0]) || (clampedLow[1] && clampedHigh[1])) {
             if (!mayHandOver) return false;
-            if (segmentMode) return curveComesWithinSegment(e1, d, a, b, range1, t, tol);
-            return curvesComeWithin(e1, *e2, range1, range2, t, tol);
+            if (r.segmentMode)
+                return curveComesWithinSegment(e1, d, *r.segmentStart, *r.segmentEnd, r.range1, t,
+                                               tol);
+            return curvesComeWithin(e1, *r.second, r.range1, r.range2, t, tol);
         }
 
         if (++steps >= kNmMaxIterations) return false;
@@ -298,41 +300,27 @@ bool newtonSearch(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, b
 // The minimiser stops when its parameters are good to about tol, which
 // leaves a crossing some tol times the speed apart: Newton from there, kept
 // only when it converges, settles whether the pieces really meet.
-bool meetNear(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, bool segmentMode,
-              const NmVector& a, const NmVector& b, const KvGeImpInterval& range1,
-              const KvGeImpInterval& range2, NmVector& t, double tol) {
+bool meetNear(const KvGeNewtonRequest& r, NmVector& t) {
     NmVector refined(t);
-    if (refined.size() != t.size() ||
-        !newtonSearch(e1, e2, d, segmentMode, a, b, range1, range2, 1, refined, tol, false))
-        return false;
+    if (refined.size() != t.size() || !newtonSearch(r, 1, refined, false)) return false;
     t = refined;
     return true;
 }
 
 }  // namespace
 
-bool newtonIntersect(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d, bool segmentMode,
-                     const NmVector& a, const NmVector& b, const KvGeImpInterval& range1,
-                     const KvGeImpInterval& range2, int order, NmVector& t, double tol) {
-    return newtonSearch(e1, e2, d, segmentMode, a, b, range1, range2, order, t, tol, true);
+bool newtonIntersect(const KvGeNewtonRequest& request, int order, NmVector& t) {
+    return newtonSearch(request, order, t, true);
 }
 
-bool newtonIntersectFirstOrder(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d,
-                               bool segmentMode, const NmVector& a, const NmVector& b,
-                               const KvGeImpInterval& range1, const KvGeImpInterval& range2,
-                               NmVector& t, double tol) {
-    return newtonIntersect(e1, e2, d, segmentMode, a, b, range1, range2, 1, t, tol);
+bool newtonIntersectFirstOrder(const KvGeNewtonRequest& request, NmVector& t) {
+    return newtonIntersect(request, 1, t);
 }
 
-bool newtonIntersectPolished(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d* e2, int d,
-                             bool segmentMode, const NmVector& a, const NmVector& b,
-                             const KvGeImpInterval& range1, const KvGeImpInterval& range2,
-                             NmVector& t, double tol) {
-    if (!newtonIntersect(e1, e2, d, segmentMode, a, b, range1, range2, 1, t, tol)) return false;
+bool newtonIntersectPolished(const KvGeNewtonRequest& request, NmVector& t) {
+    if (!newtonIntersect(request, 1, t)) return false;
     NmVector polished(t);
-    if (polished.size() == t.size() &&
-        newtonIntersect(e1, e2, d, segmentMode, a, b, range1, range2, 2, polished, tol))
-        t = polished;
+    if (polished.size() == t.size() && newtonIntersect(request, 2, polished)) t = polished;
     return true;
 }
 
@@ -346,8 +334,13 @@ bool curvesComeWithin(const KvGeImpPointOnCurve3d& e1, const KvGeImpPointOnCurve
                     &KvGePointOnCurvePair::squaredDistanceGradient, boxOf(range1, range2, false),
                     t, tol))
         return true;
-    const NmVector none;
-    return meetNear(pair.first, &pair.second, 3, false, none, none, range1, range2, t, tol);
+    return meetNear({.first = &pair.first,
+                     .second = &pair.second,
+                     .dimension = 3,
+                     .range1 = range1,
+                     .range2 = range2,
+                     .tolerance = tol},
+                    t);
 }
 
 bool curveComesWithinSegment(const KvGeImpPointOnCurve3d& e1, int d, const NmVector& a,
@@ -360,5 +353,12 @@ bool curveComesWithinSegment(const KvGeImpPointOnCurve3d& e1, int d, const NmVec
     if (comesWithin(&piece, &CurveAndSegment::squaredDistance,
                     &CurveAndSegment::squaredDistanceGradient, boxOf(range1, range1, true), t, tol))
         return true;
-    return meetNear(piece.curve, nullptr, d, true, a, b, range1, range1, t, tol);
+    return meetNear({.first = &piece.curve,
+                     .dimension = d,
+                     .segmentMode = true,
+                     .segmentStart = &a,
+                     .segmentEnd = &b,
+                     .range1 = range1,
+                     .tolerance = tol},
+                    t);
 }

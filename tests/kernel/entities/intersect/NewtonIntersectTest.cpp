@@ -65,8 +65,30 @@ bool inBox(const NmVector& t, const KvGeImpInterval& r1, const KvGeImpInterval& 
            t[1] <= r2.upperBound();
 }
 
-const NmVector kNoSegment;
 const KvGeImpInterval kUnit(0.0, 1.0);
+
+// The searches below are planar at kTol unless they say otherwise.
+KvGeNewtonRequest betweenPieces(KvGeImpPointOnCurve3d& e1, KvGeImpPointOnCurve3d& e2,
+                                const KvGeImpInterval& range1, const KvGeImpInterval& range2) {
+    return {.first = &e1,
+            .second = &e2,
+            .dimension = 2,
+            .range1 = range1,
+            .range2 = range2,
+            .tolerance = kTol};
+}
+
+// The request keeps a and b by address: they must outlive it.
+KvGeNewtonRequest againstSegment(KvGeImpPointOnCurve3d& e1, const NmVector& a, const NmVector& b,
+                                 const KvGeImpInterval& range1) {
+    return {.first = &e1,
+            .dimension = 2,
+            .segmentMode = true,
+            .segmentStart = &a,
+            .segmentEnd = &b,
+            .range1 = range1,
+            .tolerance = kTol};
+}
 
 // Two planar cubics over [0, 1] with x = 3u on both, so that they meet
 // exactly where their y agree: at u = w = 1/2 and u = w = 1/2 -+ sqrt(0.15),
@@ -101,11 +123,9 @@ TEST(NewtonIntersectCrossing, LandsOnBothCubicsFromNearbyStarts) {
             CrossingCubics cubics;
             const KvGeImpInterval box(c.lo, c.hi);
             NmVector t = params(c.u, c.w);
-            const bool found =
-                polished ? newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                                   kNoSegment, box, box, t, kTol)
-                         : newtonIntersectFirstOrder(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                                     kNoSegment, box, box, t, kTol);
+            const KvGeNewtonRequest request = betweenPieces(cubics.e1, cubics.e2, box, box);
+            const bool found = polished ? newtonIntersectPolished(request, t)
+                                        : newtonIntersectFirstOrder(request, t);
             ASSERT_TRUE(found);
             EXPECT_TRUE(inBox(t, box, box));
             EXPECT_LT(gapAt(cubics.e1, cubics.e2, t, 2), polished ? 2 * kTol : kTol);
@@ -128,8 +148,13 @@ TEST(NewtonIntersectCrossing, HelixAndLineInSpace) {
     for (const KvGeImpInterval& range2 : {KvGeImpInterval(0.0, 1.0), KvGeImpInterval()}) {
         for (const double u : {0.7, 1.3}) {
             NmVector t = params(u, 0.9);
-            ASSERT_TRUE(newtonIntersectFirstOrder(e1, &e2, 3, false, kNoSegment, kNoSegment,
-                                                  KvGeImpInterval(0.5, 1.5), range2, t, kTol));
+            const KvGeNewtonRequest request{.first = &e1,
+                                            .second = &e2,
+                                            .dimension = 3,
+                                            .range1 = KvGeImpInterval(0.5, 1.5),
+                                            .range2 = range2,
+                                            .tolerance = kTol};
+            ASSERT_TRUE(newtonIntersectFirstOrder(request, t));
             EXPECT_LT(gapAt(e1, e2, t, 3), kTol);
             EXPECT_NEAR(t[0], 1.0, 1e-9);
             EXPECT_NEAR(t[1], 0.5, 1e-9);
@@ -150,8 +175,7 @@ TEST(NewtonIntersectCrossing, EvaluatorFramesApply) {
         const double c = CrossingCubics::crossing(i);
         const KvGeImpInterval box(c - 0.1, c + 0.1);
         NmVector t = params(c - 0.08, c + 0.05);
-        ASSERT_TRUE(newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                            kNoSegment, box, box, t, kTol));
+        ASSERT_TRUE(newtonIntersectPolished(betweenPieces(cubics.e1, cubics.e2, box, box), t));
         EXPECT_NEAR(t[0], c, 1e-9);
         EXPECT_NEAR(t[1], c, 1e-9);
     }
@@ -161,8 +185,7 @@ TEST(NewtonIntersectCrossing, StartOnTheIntersectionReturnsAtOnce) {
     // Both cubics pass through (1.5, 0.5) at 1/2, exactly.
     CrossingCubics cubics;
     NmVector t = params(0.5, 0.5);
-    ASSERT_TRUE(newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment, kNoSegment,
-                                        kUnit, kUnit, t, kTol));
+    ASSERT_TRUE(newtonIntersectPolished(betweenPieces(cubics.e1, cubics.e2, kUnit, kUnit), t));
     EXPECT_EQ(t[0], 0.5);
     EXPECT_EQ(t[1], 0.5);
 }
@@ -175,8 +198,7 @@ TEST(NewtonIntersectCrossing, OneEvaluatorServesBothPiecesOfALoop) {
     const double u = (2.0 - std::sqrt(3.0)) / 4.0;
     const KvGeImpInterval early(0.0, 0.4), late(0.6, 1.0);
     NmVector t = params(0.2, 0.8);
-    ASSERT_TRUE(newtonIntersectFirstOrder(e, &e, 2, false, kNoSegment, kNoSegment, early, late, t,
-                                          kTol));
+    ASSERT_TRUE(newtonIntersectFirstOrder(betweenPieces(e, e, early, late), t));
     EXPECT_NEAR(t[0], u, 1e-9);
     EXPECT_NEAR(t[1], 1.0 - u, 1e-9);
 }
@@ -192,8 +214,7 @@ TEST(NewtonIntersectBox, StartOutsideFailsWithoutEvaluating) {
     for (const auto& s : starts) {
         NmVector t = params(s[0], s[1]);
         const int fills = cubics.first.fills + cubics.second.fills;
-        EXPECT_FALSE(newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                             kNoSegment, box, box, t, kTol));
+        EXPECT_FALSE(newtonIntersectPolished(betweenPieces(cubics.e1, cubics.e2, box, box), t));
         EXPECT_EQ(cubics.first.fills + cubics.second.fills, fills);
     }
 }
@@ -223,8 +244,7 @@ TEST(NewtonIntersectBox, BoxWithoutIntersectionFails) {
                                             << ", " << s[1] << ")");
             CrossingCubics cubics;
             NmVector t = params(s[0], s[1]);
-            EXPECT_FALSE(newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                                 kNoSegment, r1, r2, t, kTol));
+            EXPECT_FALSE(newtonIntersectPolished(betweenPieces(cubics.e1, cubics.e2, r1, r2), t));
             EXPECT_TRUE(inBox(t, r1, r2));
         }
     }
@@ -245,8 +265,8 @@ TEST(NewtonIntersectBox, RandomSearchesStayInsideAndSucceedOnlyAtCrossings) {
         const NmVector start = params(random.uniform(lo1, hi1), random.uniform(lo2, hi2));
         for (const int order : {1, 2}) {
             NmVector t = start;
-            const bool found = newtonIntersect(cubics.e1, &cubics.e2, 2, false, kNoSegment,
-                                               kNoSegment, r1, r2, order, t, kTol);
+            const bool found =
+                newtonIntersect(betweenPieces(cubics.e1, cubics.e2, r1, r2), order, t);
             ASSERT_TRUE(inBox(t, r1, r2)) << i;
             if (!found) continue;
             ++successes;
@@ -259,8 +279,7 @@ TEST(NewtonIntersectBox, RandomSearchesStayInsideAndSucceedOnlyAtCrossings) {
         }
         // The first cubic against a segment: inside [0, 1] for s as well.
         NmVector t = start;
-        const bool found = newtonIntersectPolished(cubics.e1, nullptr, 2, true, a, b, r1, r2, t,
-                                                   kTol);
+        const bool found = newtonIntersectPolished(againstSegment(cubics.e1, a, b, r1), t);
         ASSERT_TRUE(inBox(t, r1, kUnit)) << i;
         if (found) {
             EXPECT_LT(gapToSegment(cubics.e1, a, b, t), 2 * kTol) << i;
@@ -288,9 +307,8 @@ TEST(NewtonIntersectBox, DrivenAgainstTheBoxFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NmVector t = params(1.0, c.w);
-        EXPECT_FALSE(newtonIntersectFirstOrder(e1, &e2, 2, false, kNoSegment, kNoSegment,
-                                               KvGeImpInterval(1.0, 2.0),
-                                               KvGeImpInterval(c.lo2, 1.0), t, kTol));
+        EXPECT_FALSE(newtonIntersectFirstOrder(
+            betweenPieces(e1, e2, KvGeImpInterval(1.0, 2.0), KvGeImpInterval(c.lo2, 1.0)), t));
         EXPECT_EQ(t[0], 1.0);
         EXPECT_EQ(t[1], c.w);
     }
@@ -308,9 +326,10 @@ TEST(NewtonIntersectTangent, SecondOrderRefinesACircleTouchingALine) {
     for (const double u : {1.2, 1.6, 2.0}) {
         for (const bool segmentMode : {true, false}) {
             SCOPED_TRACE(testing::Message() << "from " << u << (segmentMode ? " segment" : ""));
+            const KvGeNewtonRequest request = segmentMode ? againstSegment(e1, a, b, range1)
+                                                          : betweenPieces(e1, e2, range1, kUnit);
             NmVector t = params(u, 0.3);
-            ASSERT_TRUE(newtonIntersectPolished(e1, segmentMode ? nullptr : &e2, 2, segmentMode,
-                                                a, b, range1, kUnit, t, kTol));
+            ASSERT_TRUE(newtonIntersectPolished(request, t));
             // First order alone stops some 1e-5 away, where the points
             // first agree within the tolerance.
             EXPECT_NEAR(t[0], kHalfPi, 1e-12);
@@ -329,8 +348,7 @@ TEST(NewtonIntersectTangent, SecondOrderRefinesTwoCurvesTouching) {
     const KvGeImpInterval box(-1.0, 1.0);
     for (const double u : {-0.4, 0.1, 0.3}) {
         NmVector t = params(u, -u / 3);
-        ASSERT_TRUE(newtonIntersectPolished(e1, &e2, 2, false, kNoSegment, kNoSegment, box, box,
-                                            t, kTol));
+        ASSERT_TRUE(newtonIntersectPolished(betweenPieces(e1, e2, box, box), t));
         EXPECT_NEAR(t[0], 0.0, 1e-12);
         EXPECT_NEAR(t[1], 0.0, 1e-12);
     }
@@ -347,8 +365,7 @@ TEST(NewtonIntersectTangent, VanishingFirstDerivativeEndsByTheDistanceTest) {
         const NmVector a = coords(KvGePoint3d(-1, offset, 0), 2);
         const NmVector b = coords(KvGePoint3d(1, offset, 0), 2);
         NmVector t = params(0.0, 0.5);
-        EXPECT_EQ(newtonIntersect(e1, nullptr, 2, true, a, b, kUnit, kUnit, 2, t, kTol), accepted)
-            << offset;
+        EXPECT_EQ(newtonIntersect(againstSegment(e1, a, b, kUnit), 2, t), accepted) << offset;
         EXPECT_EQ(t[0], 0.0);
         EXPECT_EQ(t[1], 0.5);
     }
@@ -400,9 +417,11 @@ TEST(NewtonIntersectSegment, AgreesWithBruteForce) {
         for (int i = 0; i < n; ++i) {
             const KvGeImpInterval range1(std::max(0.0, u[i] - 0.05), std::min(1.0, u[i] + 0.05));
             for (const bool segmentMode : {true, false}) {
+                const KvGeNewtonRequest request = segmentMode
+                                                      ? againstSegment(cubics.e1, a, b, range1)
+                                                      : betweenPieces(cubics.e1, e2, range1, kUnit);
                 NmVector t = params(range1.lowerBound(), std::min(1.0, s[i] + 0.1));
-                ASSERT_TRUE(newtonIntersectPolished(cubics.e1, segmentMode ? nullptr : &e2, 2,
-                                                    segmentMode, a, b, range1, kUnit, t, kTol));
+                ASSERT_TRUE(newtonIntersectPolished(request, t));
                 EXPECT_NEAR(t[0], u[i], 1e-9);
                 EXPECT_NEAR(t[1], s[i], 1e-9);
             }
@@ -482,9 +501,10 @@ TEST(NewtonIntersectFallback, SwingingParameterHandsOverToTheDistance) {
     for (const bool segmentMode : {false, true}) {
         for (const double u : {0.5, 1.3, 2.5}) {
             SCOPED_TRACE(testing::Message() << "from " << u << (segmentMode ? " segment" : ""));
+            const KvGeNewtonRequest request =
+                segmentMode ? againstSegment(e1, a, b, arc) : betweenPieces(e1, e2, arc, kUnit);
             NmVector t = params(u, 0.1);
-            EXPECT_FALSE(newtonIntersectPolished(e1, segmentMode ? nullptr : &e2, 2, segmentMode,
-                                                 a, b, arc, kUnit, t, kTol));
+            EXPECT_FALSE(newtonIntersectPolished(request, t));
             EXPECT_NEAR(t[0], kHalfPi, 1e-6);
             EXPECT_NEAR(t[1], 0.5, 1e-6);
         }
@@ -563,8 +583,7 @@ TEST(NewtonIntersectFailure, NoStorageIsNoSuccess) {
     kvtest::FailAllocations failing;
     const KvGeImpInterval box(0.3, 0.7);
     NmVector t = params(0.4, 0.6);
-    EXPECT_FALSE(newtonIntersectPolished(cubics.e1, &cubics.e2, 2, false, kNoSegment, kNoSegment,
-                                         box, box, t, kTol));
+    EXPECT_FALSE(newtonIntersectPolished(betweenPieces(cubics.e1, cubics.e2, box, box), t));
     EXPECT_TRUE(inBox(t, box, box));
     t = params(0.5, 0.5);
     EXPECT_FALSE(curvesComeWithin(cubics.e1, cubics.e2, box, box, t, kTol));
