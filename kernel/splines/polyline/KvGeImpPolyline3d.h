@@ -100,8 +100,6 @@ protected:
     void rebuildKnots(bool keepPeriodic);
     // The interval set to the knot range without notice.
     void fitIntervalToKnots() noexcept;
-    // The span of t and its fraction; false for fewer than two vertices.
-    bool spanOf(double t, int& span, double& fraction) const;
     // The point at t of the polyline of these vertices and knots.
     static void evaluateOn(const KvGePoint3dArray& points, const KvGeKnotVector& knots, double t,
                            KvGeInterval& lastSpan, KvGePoint3d& point, KvGeVector3d& derivative);
