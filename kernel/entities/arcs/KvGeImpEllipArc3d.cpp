@@ -1,6 +1,7 @@
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "kernel/entities/arcs/KvGeEllipEvalData.h"
@@ -385,18 +386,14 @@ void KvGeImpEllipArc3d::split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*&
     const KvGePoint3d p = evalPoint(t);
     if (!wrapAngleIntoRange(mStartParam, mEndParam, t, 0.0)) return;
     if (p.isEqualTo(startPoint(), kvGeGlobalTol) || p.isEqualTo(endPoint(), kvGeGlobalTol)) return;
-    auto* head = static_cast<KvGeImpEllipArc3d*>(copy());
-    auto* tail = static_cast<KvGeImpEllipArc3d*>(copy());
+    std::unique_ptr<KvGeImpEllipArc3d> head(static_cast<KvGeImpEllipArc3d*>(copy()));
+    std::unique_ptr<KvGeImpEllipArc3d> tail(static_cast<KvGeImpEllipArc3d*>(copy()));
     // Both pieces or none.
-    if (!head || !tail) {
-        delete head;
-        delete tail;
-        return;
-    }
+    if (!head || !tail) return;
     head->mEndParam = t;
     tail->mStartParam = t;
-    first = head;
-    second = tail;
+    first = head.release();
+    second = tail.release();
 }
 
 bool KvGeImpEllipArc3d::intersectRanges(const KvGeImpInterval&, const KvGeImpInterval&,

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
@@ -544,12 +545,13 @@ KvGeImpEntity3d* KvGeImpEllipArc3d::project(const KvGeImpPlanarEnt& plane,
             return new (KvGeImpPosition3d::allocTag(), this)
                 KvGeImpPosition3d(projectAlong(startPoint(), plane, direction));
         }
-        KvGeImpEntity3d* degenerate = nullptr;
-        if (!isDegenerateEntity(degenerate, tol) || !degenerate) return nullptr;
+        KvGeImpEntity3d* made = nullptr;
+        const bool found = isDegenerateEntity(made, tol);
+        const std::unique_ptr<KvGeImpEntity3d> degenerate(made);
+        if (!found || !degenerate) return nullptr;
         KvGeImpEntity3d* image = nullptr;
         if (degenerate->isKindOf(KvGeEntityType::kCurve3d, false))
-            image = static_cast<KvGeImpCurve3d*>(degenerate)->project(plane, direction, tol);
-        delete degenerate;
+            image = static_cast<KvGeImpCurve3d*>(degenerate.get())->project(plane, direction, tol);
         return image;
     }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/sampling/KvGeSamplePointList.h"
 #include "kernel/foundation/KvGeHookTable.h"
@@ -134,16 +135,14 @@ void KvGeBoundBlockN::dropEdges() noexcept {
 bool KvGeBoundBlockN::resetEdges(int n, int count) noexcept {
     dropEdges();
     if (count <= 0) return true;
-    NmVector* edges = new (NmVector::allocTag(), static_cast<std::size_t>(count), this) NmVector[count];
+    std::unique_ptr<NmVector[]> edges(
+        new (NmVector::allocTag(), static_cast<std::size_t>(count), this) NmVector[count]);
     if (!edges) return false;
     for (int j = 0; j < count; ++j) {
         edges[j].setSize(n);
-        if (edges[j].size() != n) {
-            delete[] edges;
-            return false;
-        }
+        if (edges[j].size() != n) return false;
     }
-    mEdges = edges;
+    mEdges = edges.release();
     mEdgeCount = count;
     return true;
 }
@@ -342,19 +341,15 @@ bool KvGeBoundBlockN::extend(const double* point) noexcept {
     }
 
     if (!inSpan) {
-        NmVector* grown =
-            new (NmVector::allocTag(), static_cast<std::size_t>(m + 1), this) NmVector[m + 1];
+        std::unique_ptr<NmVector[]> grown(
+            new (NmVector::allocTag(), static_cast<std::size_t>(m + 1), this) NmVector[m + 1]);
         if (!grown) return false;
         for (int j = 0; j < m; ++j) grown[j] = mEdges[j];
         grown[m] = r;
-        for (int j = 0; j <= m; ++j) {
-            if (grown[j].size() != n) {
-                delete[] grown;
-                return false;
-            }
-        }
+        for (int j = 0; j <= m; ++j)
+            if (grown[j].size() != n) return false;
         dropEdges();
-        mEdges = grown;
+        mEdges = grown.release();
         mEdgeCount = m + 1;
         return true;
     }

@@ -1,5 +1,7 @@
 #include "kernel/entities/core/KvGeImpEntity3d.h"
 
+#include <memory>
+
 #include "kernel/entities/core/KvGeHandleCore.h"
 #include "kernel/entities/core/KvGeImpExternalObject.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -53,19 +55,18 @@ void* KvGeImpEntity3d::externalObject() {
     void* external = createExternalObject();
     const int kind = isKindOf(KvGeEntityType::kSurface, true) ? KvGeEntityType::kSurface
                                                                : KvGeEntityType::kCurve3d;
-    auto* holder = new (KvGeImpExternalObject::allocTag(), this) KvGeImpExternalObject(external, kind);
+    std::unique_ptr<KvGeImpExternalObject> holder(
+        new (KvGeImpExternalObject::allocTag(), this) KvGeImpExternalObject(external, kind));
     if (!holder) {
         // Handed out uncached, the representation would never be released.
         KvGeImpExternalObject::release(external, kind);
         return nullptr;
     }
-    if (!addLink(holder, KvGeImpExternalObject::kEntityRelation)) {
-        delete holder;  // releases the representation
-        return nullptr;
-    }
+    // Unlinked, the holder goes and releases the representation with it.
+    if (!addLink(holder.get(), KvGeImpExternalObject::kEntityRelation)) return nullptr;
     // Each side depends on the other, so the holder is kept: its deletion
     // waits on the link and happens when the entity changes or goes.
-    holder->deleteIfUnkept();
+    holder.release()->deleteIfUnkept();
     return external;
 }
 

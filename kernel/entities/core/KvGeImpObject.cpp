@@ -1,5 +1,7 @@
 #include "kernel/entities/core/KvGeImpObject.h"
 
+#include <memory>
+
 namespace {
 
 // The role an object plays in a link decides which pair of list pointers it uses.
@@ -39,17 +41,15 @@ bool KvGeImpObject::addLink(KvGeImpObject* second, const char* name) {
     if (!relation) return false;
 
     // Everything is allocated before anything is hooked in.
-    auto* link = new (DependencyLink::allocTag(), this) DependencyLink(this, second, relation);
-    LinkList* mine = mLinkList ? nullptr : new (LinkList::allocTag(), this) LinkList;
-    LinkList* theirs = second->mLinkList ? nullptr : new (LinkList::allocTag(), second) LinkList;
-    if (!link || (!mLinkList && !mine) || (!second->mLinkList && !theirs)) {
-        delete link;
-        delete mine;
-        delete theirs;
-        return false;
-    }
-    if (mine) mLinkList = mine;
-    if (theirs) second->mLinkList = theirs;
+    std::unique_ptr<DependencyLink> made(
+        new (DependencyLink::allocTag(), this) DependencyLink(this, second, relation));
+    std::unique_ptr<LinkList> mine(mLinkList ? nullptr : new (LinkList::allocTag(), this) LinkList);
+    std::unique_ptr<LinkList> theirs(
+        second->mLinkList ? nullptr : new (LinkList::allocTag(), second) LinkList);
+    if (!made || (!mLinkList && !mine) || (!second->mLinkList && !theirs)) return false;
+    if (mine) mLinkList = mine.release();
+    if (theirs) second->mLinkList = theirs.release();
+    DependencyLink* const link = made.release();
 
     DependencyLink* oldHead = mLinkList->head;
     link->mNextInFirst = oldHead;

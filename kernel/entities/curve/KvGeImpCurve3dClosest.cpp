@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
@@ -680,14 +681,14 @@ void KvGeImpCurve3d::projClosestPointsToCurve(const KvGeImpCurve3d& curve,
         return;
     }
     const KvGeImpPlanarEnt plane(KvGePoint3d::kOrigin, direction);
-    KvGeImpEntity3d* image = projectOntoPlane(plane, tol);
-    KvGeImpEntity3d* otherImage = curve.projectOntoPlane(plane, tol);
+    const std::unique_ptr<KvGeImpEntity3d> image(projectOntoPlane(plane, tol));
+    const std::unique_ptr<KvGeImpEntity3d> otherImage(curve.projectOntoPlane(plane, tol));
     onThis.setCurve(this);
     onOther.setCurve(&curve);
-    const auto isPoint = [](const KvGeImpEntity3d* e) {
+    const auto isPoint = [](const std::unique_ptr<KvGeImpEntity3d>& e) {
         return e && e->isKindOf(KvGeEntityType::kPointEnt3d, false);
     };
-    const auto isCurve = [](const KvGeImpEntity3d* e) {
+    const auto isCurve = [](const std::unique_ptr<KvGeImpEntity3d>& e) {
         return e && e->isKindOf(KvGeEntityType::kCurve3d, false);
     };
     KvGeImpPointOnCurve3d scratch;
@@ -705,8 +706,8 @@ void KvGeImpCurve3d::projClosestPointsToCurve(const KvGeImpCurve3d& curve,
         closestPointsToCurve(sight, onThis, scratch, tol);
     } else if (isCurve(image) && isCurve(otherImage)) {
         KvGeImpPointOnCurve3d a, b;
-        static_cast<const KvGeImpCurve3d*>(image)->closestPointsToCurve(
-            *static_cast<const KvGeImpCurve3d*>(otherImage), a, b, kvGeGlobalTol);
+        static_cast<const KvGeImpCurve3d*>(image.get())->closestPointsToCurve(
+            *static_cast<const KvGeImpCurve3d*>(otherImage.get()), a, b, kvGeGlobalTol);
         projectPointAlong(a, plane, direction, onThis, tol);
         callProjectPointAlong(curve, b, plane, direction, onOther, tol);
     } else {
@@ -719,8 +720,6 @@ void KvGeImpCurve3d::projClosestPointsToCurve(const KvGeImpCurve3d& curve,
         searchRange(curve, lo2, hi2);
         searchPair(*this, curve, onThis, onOther, lo1, hi1, lo2, hi2, &unit, tol);
     }
-    delete image;
-    delete otherImage;
 }
 
 KvGeImpEntity3d* KvGeImpCurve3d::projectOntoPlane(const KvGeImpPlanarEnt& plane,

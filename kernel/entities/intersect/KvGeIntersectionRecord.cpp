@@ -1,5 +1,6 @@
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 
+#include <memory>
 #include <utility>
 
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -93,11 +94,11 @@ void KvGeIntersectionRecord::addOverlap(const KvGeImpInterval& range1,
     const int codes = mCodes.length();
     const int ranges = mOverlapRanges.length();
     const int directions = mOverlapSameDirection.length();
-    KvGeImpInterval* first = newRange(mSwapped ? range2 : range1);
-    KvGeImpInterval* second = newRange(mSwapped ? range1 : range2);
+    std::unique_ptr<KvGeImpInterval> first(newRange(mSwapped ? range2 : range1));
+    std::unique_ptr<KvGeImpInterval> second(newRange(mSwapped ? range1 : range2));
     if (first && second) {
-        mOverlapRanges.append(first);
-        mOverlapRanges.append(second);
+        mOverlapRanges.append(first.get());
+        mOverlapRanges.append(second.get());
         // Seen from the other curve, opposite directions meet the ends in
         // the opposite order.
         const bool reversed = mSwapped && !sameDirection;
@@ -105,11 +106,12 @@ void KvGeIntersectionRecord::addOverlap(const KvGeImpInterval& range1,
         mPoints.append(reversed ? point1 : point2);
         mOverlapSameDirection.append(sameDirection ? 1 : 0);
         if (mOverlapRanges.length() == ranges + 2 && mPoints.length() == points + 2 &&
-            mOverlapSameDirection.length() == directions + 1)
+            mOverlapSameDirection.length() == directions + 1) {
+            first.release();
+            second.release();
             return;
+        }
     }
-    delete first;
-    delete second;
     truncate(points, values, codes, ranges, directions);
 }
 

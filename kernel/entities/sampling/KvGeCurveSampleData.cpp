@@ -3,6 +3,7 @@
 #include "kernel/entities/sampling/KvGeCurveSampleData.h"
 
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/core/KvGeEntityType.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
@@ -202,14 +203,11 @@ KvGeCurveSampleData* findOrCreateSampleData(KvGeImpPointOnCurve3d& evaluator,
 
     KvGeSampleSpan span;
     span.interval = bounded;
-    auto* data = new (KvGeCurveSampleData::allocTag(), &evaluator)
-        KvGeCurveSampleData(span, d, evaluator, frame, offsetValue);
-    if (!data) return nullptr;
-    if (!data->isComplete()) {
-        delete data;
-        return nullptr;
-    }
+    std::unique_ptr<KvGeCurveSampleData> made(new (KvGeCurveSampleData::allocTag(), &evaluator)
+        KvGeCurveSampleData(span, d, evaluator, frame, offsetValue));
+    if (!made || !made->isComplete()) return nullptr;
     // Unlinked, it stays the caller's to delete.
+    KvGeCurveSampleData* const data = made.release();
     if (kvGeKeepSampleData.load(std::memory_order_relaxed) != 0 && owner->addLink(data, relation))
         data->deleteIfUnkept();
     return data;

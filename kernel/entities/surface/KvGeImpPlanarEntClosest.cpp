@@ -4,6 +4,7 @@
 // of setBoundaryLines.
 
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -308,19 +309,16 @@ bool KvGeImpPlanarEnt::intersectWith(const KvGeImpPlanarEnt& other, KvGeImpLinea
     if (!intersectBoundedWith(other, carrierOf(*this), insideOther, tol) ||
         !intersectBoundedWith(*this, carrierOf(other), insideThis, tol))
         return false;
-    KvGeImpLinearEnt3d* common = nullptr;
-    const bool overlapping = insideOther.overlap(insideThis, common, tol);
-    if (!overlapping || !common) {
-        delete common;
-        return false;
-    }
+    KvGeImpLinearEnt3d* made = nullptr;
+    const bool overlapping = insideOther.overlap(insideThis, made, tol);
+    const std::unique_ptr<KvGeImpLinearEnt3d> common(made);
+    if (!overlapping || !common) return false;
     // Set rather than assigned, so that the given line keeps the code of
     // the handle it serves.
     const KvGeImpInterval& range = common->interval();
     line.set(common->pointOnLine(), common->directionVector(), range.isBoundedBelow(),
              range.isBoundedAbove());
     line.setInterval(range, false);
-    delete common;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
@@ -204,29 +206,32 @@ bool KvGeImpSplineEnt3d::isDegenerateEntity(KvGeImpEntity3d*& entity, const KvGe
     const KvGePoint3d start = evalPoint(mInterval.lowerBound());
     const KvGePoint3d end = evalPoint(mInterval.upperBound());
     const double span = mKnots.endParam() - mKnots.startParam();
+    std::unique_ptr<KvGeImpEntity3d> result;
     if (mInterval.upperBound() - mInterval.lowerBound() < 1e-4 * span &&
         start.isEqualTo(end, tol)) {
-        auto* position = new (KvGeImpPosition3d::allocTag(), this) KvGeImpPosition3d(start);
+        std::unique_ptr<KvGeImpPosition3d> position(
+            new (KvGeImpPosition3d::allocTag(), this) KvGeImpPosition3d(start));
         // Recorded as serving a 2-D handle until a handle takes it.
         if (position && entityType() < 0) position->attach2d(nullptr, KvGeEntityType::kPosition2d);
-        entity = position;
+        result = std::move(position);
     }
     KvGeVector3dArray derivatives;
     for (int i = 0; i < mKnots.length(); ++i) {
         evaluate(mKnots[i], 1, derivatives);
         if (derivatives.length() < 1 || !derivatives[0].isZeroLength(tol)) continue;
-        delete entity;
-        entity = static_cast<KvGeImpEntity3d*>(copy());
+        result.reset(static_cast<KvGeImpEntity3d*>(copy()));
         break;
     }
+    entity = result.release();
     return entity != nullptr;
 }
 
 bool KvGeImpSplineEnt3d::isDegenerateKind(int& kind, const KvGeTol& tol) const {
-    KvGeImpEntity3d* entity = nullptr;
-    if (!isDegenerateEntity(entity, tol)) return false;
+    KvGeImpEntity3d* made = nullptr;
+    const bool degenerate = isDegenerateEntity(made, tol);
+    const std::unique_ptr<KvGeImpEntity3d> entity(made);
+    if (!degenerate) return false;
     kind = entity->type(true);
-    delete entity;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/splines/polyline/KvGeImpAugPolyline3d.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "kernel/entities/core/KvGeDependencyLink.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
@@ -209,17 +210,15 @@ void KvGeImpAugPolyline3d::split(double u, KvGeImpCurve3d*& first,
         tailKnots.append(mKnots[j]);
         if (withD1) tailD1.append(mD1[j]);
     }
-    auto* head = new (allocTag(), this) KvGeImpAugPolyline3d(headKnots, headPoints, headD1);
-    auto* tail = new (allocTag(), this) KvGeImpAugPolyline3d(tailKnots, tailPoints, tailD1);
-    if (!head || !tail) {
-        delete head;
-        delete tail;
-        return;
-    }
-    setPieceType(head, KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
-    setPieceType(tail, KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
-    first = head;
-    second = tail;
+    std::unique_ptr<KvGeImpAugPolyline3d> head(
+        new (allocTag(), this) KvGeImpAugPolyline3d(headKnots, headPoints, headD1));
+    std::unique_ptr<KvGeImpAugPolyline3d> tail(
+        new (allocTag(), this) KvGeImpAugPolyline3d(tailKnots, tailPoints, tailD1));
+    if (!head || !tail) return;
+    setPieceType(head.get(), KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
+    setPieceType(tail.get(), KvGeEntityType::kAugPolyline3d, kAugPolyline2d);
+    first = head.release();
+    second = tail.release();
 }
 
 // ----------------------------------------------------------------- notices

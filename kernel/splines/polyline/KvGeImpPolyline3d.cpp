@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/core/KvGeEntity3d.h"
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
@@ -405,17 +406,15 @@ void KvGeImpPolyline3d::split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*&
         tailPoints.append(mControlPoints[i]);
         tailKnots.append(mKnots[i]);
     }
-    auto* head = new (allocTag(), this) KvGeImpPolyline3d(headKnots, headPoints);
-    auto* tail = new (allocTag(), this) KvGeImpPolyline3d(tailKnots, tailPoints);
-    if (!head || !tail) {
-        delete head;
-        delete tail;
-        return;
-    }
-    setPieceType(head, KvGeEntityType::kPolyline3d, KvGeEntityType::kPolyline2d);
-    setPieceType(tail, KvGeEntityType::kPolyline3d, KvGeEntityType::kPolyline2d);
-    first = head;
-    second = tail;
+    std::unique_ptr<KvGeImpPolyline3d> head(
+        new (allocTag(), this) KvGeImpPolyline3d(headKnots, headPoints));
+    std::unique_ptr<KvGeImpPolyline3d> tail(
+        new (allocTag(), this) KvGeImpPolyline3d(tailKnots, tailPoints));
+    if (!head || !tail) return;
+    setPieceType(head.get(), KvGeEntityType::kPolyline3d, KvGeEntityType::kPolyline2d);
+    setPieceType(tail.get(), KvGeEntityType::kPolyline3d, KvGeEntityType::kPolyline2d);
+    first = head.release();
+    second = tail.release();
 }
 
 // ------------------------------------------------------------- evaluation

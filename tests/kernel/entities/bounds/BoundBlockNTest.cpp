@@ -507,6 +507,44 @@ TEST(BoundBlockNLifecycle, WithoutStorageNothingIsPruned) {
     EXPECT_EQ(c.edgeCount(), 0);
 }
 
+TEST(BoundBlockNLifecycle, AnEdgeArrayThatCannotBeFilledIsNotKept) {
+    // Five dimensions: each edge needs a block of its own besides the array.
+    const Vec o{0, 0, 0, 0, 0}, e1{1, 0, 0, 0, 0}, e2{0, 2, 0, 0, 0}, p{0, 0, 3, 0, 1};
+    const double* edges[] = {e1.data(), e2.data()};
+    bool whole = false;
+    for (long allowed = 0; !whole && allowed < 100; ++allowed) {
+        KvGeBoundBlockN b(5, o.data());
+        bool done = false;
+        {
+            kvtest::FailAllocations guard(allowed);
+            done = b.set(5, o.data(), 2, edges);
+            whole = kvtest::FailAllocations::failures() == 0;
+        }
+        ASSERT_EQ(b.edgeCount(), done ? 2 : 0) << allowed;
+        if (done) {
+            EXPECT_EQ(vec(b.edge(1)), e2) << allowed;
+        }
+    }
+    EXPECT_TRUE(whole);
+    // Growing by an edge out of the span either takes it or keeps the old edges.
+    whole = false;
+    for (long allowed = 0; !whole && allowed < 100; ++allowed) {
+        KvGeBoundBlockN c = parallelotope(o, {e1});
+        bool done = false;
+        {
+            kvtest::FailAllocations guard(allowed);
+            done = c.extend(p.data());
+            whole = kvtest::FailAllocations::failures() == 0;
+        }
+        ASSERT_EQ(c.edgeCount(), done ? 2 : 1) << allowed;
+        EXPECT_EQ(vec(c.edge(0)), e1) << allowed;
+        if (done) {
+            EXPECT_EQ(vec(c.edge(1)), p) << allowed;
+        }
+    }
+    EXPECT_TRUE(whole);
+}
+
 }  // namespace
 
 namespace {

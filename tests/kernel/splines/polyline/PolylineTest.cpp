@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/splines/composite/KvGeCompCrvEvalData.h"
+#include "kernel/splines/polyline/KvGeImpAugPolyline3d.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "kernel/splines/polyline/KvGePolylineEvalData.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
@@ -206,6 +208,33 @@ TEST(Polyline, SplitKeepsTheParameters) {
     EXPECT_EQ(second->entityType(), -34);
     delete first;
     delete second;
+}
+
+TEST(Polyline, SplitUnderFailingAllocationsGivesBothPiecesOrNone) {
+    const KvGeImpPolyline3d line = corner();
+    const KvGeImpAugPolyline3d aug(line, 0.0, 7.0, 1e-3, 1);
+    const KvGeImpCurve3d* const curves[] = {&line, &aug};
+    for (const KvGeImpCurve3d* curve : curves) {
+        bool whole = false;
+        for (long allowed = 0; !whole && allowed < 100; ++allowed) {
+            KvGeImpCurve3d* first = nullptr;
+            KvGeImpCurve3d* second = nullptr;
+            {
+                FailAllocations fail(allowed);
+                curve->split(5.0, first, second);
+                whole = FailAllocations::failures() == 0;
+            }
+            const std::unique_ptr<KvGeImpCurve3d> head(first), tail(second);
+            EXPECT_EQ(head == nullptr, tail == nullptr) << curve->type(false) << " " << allowed;
+            if (!whole) continue;
+            ASSERT_TRUE(head && tail);
+            // The pieces keep the parameters: they meet at the split point and
+            // run out to the ends.
+            for (double t : {0.0, 5.0}) EXPECT_TRUE(near(head->evalPoint(t), curve->evalPoint(t)));
+            for (double t : {5.0, 7.0}) EXPECT_TRUE(near(tail->evalPoint(t), curve->evalPoint(t)));
+        }
+        EXPECT_TRUE(whole) << curve->type(false);
+    }
 }
 
 TEST(Polyline, VertexEditsKeepKnotsAndIntervalInStep) {
