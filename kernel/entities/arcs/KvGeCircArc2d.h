@@ -43,8 +43,8 @@ public:
     KvGeCircArc2d& set(const KvGePoint2d& center, double radius, double startAngle,
                        double endAngle, const KvGeVector2d& refVec, bool isClockwise);
     KvGeCircArc2d& set(const KvGePoint2d& p1, const KvGePoint2d& p2, const KvGePoint2d& p3);
-    // A KvGeArcStatus: two points that coincide, or points on one line,
-    // leave the arc unchanged.
+    // status takes a KvGeArcStatus code; two points that coincide, or points
+    // on one line, leave the arc unchanged.
     KvGeCircArc2d& set(const KvGePoint2d& p1, const KvGePoint2d& p2, const KvGePoint2d& p3,
                        int& status);
     KvGeCircArc2d& set(const KvGePoint2d& start, const KvGePoint2d& end, double value,
@@ -71,8 +71,8 @@ public:
                        const KvGeTol& tol = kvGeGlobalTol) const;
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // A KvGeArcStatus: a point too far out, inside the circle or on the arc
-    // has no tangent.
+    // status takes a KvGeArcStatus code; a point too far out, inside the
+    // circle or on the arc has no tangent.
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line, const KvGeTol& tol,
                  int& status) const;
     // The points of contact of the tangents from the point.

@@ -51,8 +51,8 @@ public:
     bool isInside(const KvGePoint3d& point, const KvGeTol& tol = kvGeGlobalTol) const;
 
     KvGeCircArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3);
-    // A KvGeArcStatus: two points that coincide, or points on one line,
-    // leave the arc unchanged.
+    // status takes a KvGeArcStatus code; two points that coincide, or points
+    // on one line, leave the arc unchanged.
     KvGeCircArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3,
                        int& status);
     KvGeCircArc3d& set(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
@@ -74,8 +74,8 @@ public:
     // The tangent line at a point of the arc's plane.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // A KvGeArcStatus: a point too far out, inside the circle or on the arc
-    // has no tangent.
+    // status takes a KvGeArcStatus code; a point too far out, inside the
+    // circle or on the arc has no tangent.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
                  int& status) const;
 

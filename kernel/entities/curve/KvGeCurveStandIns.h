@@ -1,8 +1,8 @@
 #pragma once
 
 // The large numbers the curve base's searches put where a range has no end
-// or no value has been found yet. Each has its own job, and the values are
-// not interchangeable: they are where those searches have always stopped.
+// or no value has been found yet. Each has its own job: two that share a
+// value are still not one, and none may change without its search changing.
 // Write them qualified: KvGeCurveStandIn::kUnboundedSideMark.
 namespace KvGeCurveStandIn {
 
@@ -12,8 +12,8 @@ namespace KvGeCurveStandIn {
 inline constexpr double kClosestSearchEnd = 1e21;
 
 // Marks an unbounded side in the search for the pieces two curves on one
-// carrier share. It is only compared, never evaluated, and a side at it
-// goes out unbounded again.
+// carrier share. It is compared exactly, and a side at it goes out
+// unbounded again.
 inline constexpr double kUnboundedSideMark = 1e50;
 
 // How far even samples reach along an unbounded side.
