@@ -4,13 +4,8 @@
 
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/NmIntVector.h"
+#include "kernel/foundation/NmSimplexLabels.h"
 #include "kernel/foundation/NmVector.h"
-
-// Outcome of a simplex feasibility search. Only kInfeasible is a proof that no
-// point exists; kGaveUp means the search ended undecided (pivot budget spent,
-// or the only moves left were on entries too small to trust), so a caller that
-// prunes on infeasibility must keep the candidate.
-enum class NmSimplexResult { kFeasible, kInfeasible, kGaveUp };
 
 // Dense row-major double matrix of the numerical layer, with its
 // decompositions, solvers, symmetric eigen solver and simplex pivots. The
@@ -116,7 +111,7 @@ public:
 
     // --- Simplex pivots ---------------------------------------------------
     // Row i reads y_i = rhs_i - sum_j T(i, j) x_j with the column variables at
-    // 0. Labels: 0 zero (equality), 1 and 3 non-negative, 2 retired.
+    // 0. Labels as in NmSimplexLabels.h.
     NmSimplexResult simplex(NmVector& rhs, NmIntVector& rowLabels, NmIntVector& colLabels,
                             double tol) noexcept;
     NmSimplexResult simplexEqualities(NmVector& rhs, NmIntVector& rowLabels,

@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr int kZero = 0;     // must be zero: an equality row, or an equality variable out of the basis
-constexpr int kRetired = 2;  // an equality row found to read 0 = 0
-
-bool movable(int label) { return label == 1 || label == 3; }
+using NmSimplexLabel::isMovable;
+using NmSimplexLabel::kEquality;
+using NmSimplexLabel::kRetired;
 
 // The movable column whose entry in row i is largest in magnitude, or -1;
 // that magnitude goes out (-1 for none).
@@ -19,7 +18,7 @@ int largestMovable(const NmMatrix& t, int i, const NmIntVector& colLabels, doubl
     int best = -1;
     size = -1.0;
     for (int j = 0; j < t.cols(); ++j) {
-        if (!movable(colLabels[j])) continue;
+        if (!isMovable(colLabels[j])) continue;
         const double entry = std::fabs(t.get(i, j));
         if (entry > size) {
             size = entry;
@@ -35,7 +34,7 @@ int steepestMovable(const NmMatrix& t, int r, const NmIntVector& colLabels, doub
     int c = -1;
     steepest = 1.0;
     for (int j = 0; j < t.cols(); ++j) {
-        if (movable(colLabels[j]) && t.get(r, j) < steepest) {
+        if (isMovable(colLabels[j]) && t.get(r, j) < steepest) {
             steepest = t.get(r, j);
             c = j;
         }
@@ -78,7 +77,7 @@ NmSimplexResult NmMatrix::simplexEqualities(NmVector& rhs, NmIntVector& rowLabel
                                             NmIntVector& colLabels, double tol) noexcept {
     if (!tableauMatches(rhs, rowLabels, colLabels)) return NmSimplexResult::kGaveUp;
     for (int i = 0; i < mRows; ++i) {
-        if (rowLabels[i] != kZero) continue;
+        if (rowLabels[i] != kEquality) continue;
         double bestSize = 0.0;
         const int best = largestMovable(*this, i, colLabels, bestSize);
         if (best >= 0 && bestSize >= tol && bestSize > 0.0) {
@@ -91,7 +90,8 @@ NmSimplexResult NmMatrix::simplexEqualities(NmVector& rhs, NmIntVector& rowLabel
             // reach it with a huge x.
             bool proof = rhs[i] > 0.0 || rhs[i] < 0.0;
             for (int j = 0; j < mCols; ++j)
-                if (movable(colLabels[j]) && !(rhs[i] > 0.0 ? get(i, j) <= 0.0 : get(i, j) >= 0.0))
+                if (isMovable(colLabels[j]) &&
+                    !(rhs[i] > 0.0 ? get(i, j) <= 0.0 : get(i, j) >= 0.0))
                     proof = false;
             return proof ? NmSimplexResult::kInfeasible : NmSimplexResult::kGaveUp;
         }
@@ -110,7 +110,7 @@ NmSimplexResult NmMatrix::simplex(NmVector& rhs, NmIntVector& rowLabels, NmIntVe
         int r = -1;
         double lowest = 1.0;
         for (int i = 0; i < mRows; ++i) {
-            if (movable(rowLabels[i]) && rhs[i] < lowest) {
+            if (isMovable(rowLabels[i]) && rhs[i] < lowest) {
                 lowest = rhs[i];
                 r = i;
             }
@@ -124,7 +124,7 @@ NmSimplexResult NmMatrix::simplex(NmVector& rhs, NmIntVector& rowLabels, NmIntVe
             // negative; an entry just short of -tol leaves the question open.
             bool proof = true;
             for (int j = 0; j < mCols; ++j)
-                if (movable(colLabels[j]) && !(get(r, j) >= 0.0)) proof = false;
+                if (isMovable(colLabels[j]) && !(get(r, j) >= 0.0)) proof = false;
             return proof ? NmSimplexResult::kInfeasible : NmSimplexResult::kGaveUp;
         }
         if (step == budget) return NmSimplexResult::kGaveUp;
@@ -156,7 +156,7 @@ bool NmMatrix::simplexEqualitiesWithObjective(NmVector& rhs, NmIntVector& rowLab
                                               double& value, double tol) noexcept {
     if (!tableauMatches(rhs, rowLabels, colLabels)) return false;
     for (int i = 0; i < mRows; ++i) {
-        if (rowLabels[i] != kZero) continue;
+        if (rowLabels[i] != kEquality) continue;
         double bestSize = 0.0;
         const int best = largestMovable(*this, i, colLabels, bestSize);
         if (best >= 0 && bestSize >= tol && bestSize > 0.0)
@@ -203,7 +203,7 @@ bool NmMatrix::simplexOptimize(NmVector& rhs, NmIntVector& rowLabels, NmIntVecto
         int c = -1;
         double mostNegative = 0.0;
         for (int j = 0; j < mCols; ++j) {
-            if (movable(colLabels[j]) && objective[j] < mostNegative) {
+            if (isMovable(colLabels[j]) && objective[j] < mostNegative) {
                 mostNegative = objective[j];
                 c = j;
             }

@@ -134,18 +134,18 @@ bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGeLine2d& line,
 
 bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGeLine2d& line, const KvGeTol& tol,
                             int& status) const {
-    status = 0;
+    status = KvGeArcStatus::kOk;
     if (!arcImp()) return false;
     if (std::fabs(point.x) > 1e66 || std::fabs(point.y) > 1e66) {
-        status = 9;
+        status = KvGeArcStatus::kPointTooFarOut;
         return false;
     }
     if (radius() > center().distanceTo(point) + tol.pointTolerance()) {
-        status = 11;
+        status = KvGeArcStatus::kPointInsideCircle;
         return false;
     }
     if (arcImp()->isOn(kvGeLift(point), kvGeGlobalTol)) {
-        status = 10;
+        status = KvGeArcStatus::kPointOnArc;
         return false;
     }
     return tangent(point, line, tol);

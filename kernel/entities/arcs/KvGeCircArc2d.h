@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/entities/arcs/KvGeConstructionStatus.h"
 #include "kernel/entities/curve/KvGeCurve2d.h"
 
 class KvGeImpEllipArc3d;
@@ -42,8 +43,8 @@ public:
     KvGeCircArc2d& set(const KvGePoint2d& center, double radius, double startAngle,
                        double endAngle, const KvGeVector2d& refVec, bool isClockwise);
     KvGeCircArc2d& set(const KvGePoint2d& p1, const KvGePoint2d& p2, const KvGePoint2d& p3);
-    // Status 5 to 7 for coincident points, 8 for points on one line; the arc
-    // is then unchanged.
+    // status takes a KvGeArcStatus code; two points that coincide, or points
+    // on one line, leave the arc unchanged.
     KvGeCircArc2d& set(const KvGePoint2d& p1, const KvGePoint2d& p2, const KvGePoint2d& p3,
                        int& status);
     KvGeCircArc2d& set(const KvGePoint2d& start, const KvGePoint2d& end, double value,
@@ -70,7 +71,8 @@ public:
                        const KvGeTol& tol = kvGeGlobalTol) const;
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // Status 9 for a point too far out, 11 inside the circle, 10 on the arc.
+    // status takes a KvGeArcStatus code; a point too far out, inside the
+    // circle or on the arc has no tangent.
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line, const KvGeTol& tol,
                  int& status) const;
     // The points of contact of the tangents from the point.

@@ -135,20 +135,20 @@ bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line,
 
 bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
                             int& status) const {
-    status = 0;
+    status = KvGeArcStatus::kOk;
     if (!arcImp()) return false;
     const double largest =
         std::fmax(std::fabs(point.x), std::fmax(std::fabs(point.y), std::fabs(point.z)));
     if (largest > 1e66) {
-        status = 9;
+        status = KvGeArcStatus::kPointTooFarOut;
         return false;
     }
     if (radius() > center().distanceTo(point) + tol.pointTolerance()) {
-        status = 11;
+        status = KvGeArcStatus::kPointInsideCircle;
         return false;
     }
     if (arcImp()->isOn(point, kvGeGlobalTol)) {
-        status = 10;
+        status = KvGeArcStatus::kPointOnArc;
         return false;
     }
     return tangent(point, line, tol);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/entities/arcs/KvGeConstructionStatus.h"
 #include "kernel/entities/curve/KvGeCurve3d.h"
 
 class KvGeImpEllipArc3d;
@@ -50,8 +51,8 @@ public:
     bool isInside(const KvGePoint3d& point, const KvGeTol& tol = kvGeGlobalTol) const;
 
     KvGeCircArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3);
-    // Status 5 to 7 for coincident points, 8 for points on one line; the arc
-    // is then unchanged.
+    // status takes a KvGeArcStatus code; two points that coincide, or points
+    // on one line, leave the arc unchanged.
     KvGeCircArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3,
                        int& status);
     KvGeCircArc3d& set(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
@@ -73,7 +74,8 @@ public:
     // The tangent line at a point of the arc's plane.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // Status 9 for a point too far out, 11 inside the circle, 10 on the arc.
+    // status takes a KvGeArcStatus code; a point too far out, inside the
+    // circle or on the arc has no tangent.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
                  int& status) const;
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+namespace Status = KvGeTangentCircleStatus;
+
 // A quarter turn counterclockwise.
 KvGeVector2d perp(const KvGeVector2d& v) noexcept { return KvGeVector2d(-v.y, v.x); }
 
@@ -147,12 +149,12 @@ void KvGeTangentCircles::threeLines(const KvGePoint2d& a, const KvGePoint2d& b,
     if (e.isEqualTo(f, tol)) return twoLinesAndPoint(a, b, c, d, e, tol);
 
     const KvGeLine2d l1(a, b), l2(c, d), l3(e, f);
-    if (missing(l1) || missing(l2) || missing(l3)) return fail(13);
+    if (missing(l1) || missing(l2) || missing(l3)) return fail(Status::kNoRealSolution);
     if (l1.isParallelTo(l2, tol)) {
         if (l2.isParallelTo(l3, tol)) {
             const bool coincident = l1.isColinearTo(l2, tol) || l2.isColinearTo(l3, tol) ||
                                     l1.isColinearTo(l3, tol);
-            return fail(coincident ? 4 : 8);
+            return fail(coincident ? Status::kIndeterminate : Status::kThreeParallelLines);
         }
         return parallelPairAndLine(l1, l2, l3, tol);
     }
@@ -162,8 +164,9 @@ void KvGeTangentCircles::threeLines(const KvGePoint2d& a, const KvGePoint2d& b,
     KvGePoint2d v1, v2, v3;
     if (!l1.intersectWith(l2, v1, tol) || !l2.intersectWith(l3, v2, tol) ||
         !l3.intersectWith(l1, v3, tol))
-        return fail(13);
-    if (v1.isEqualTo(v2, tol) || v2.isEqualTo(v3, tol) || v3.isEqualTo(v1, tol)) return fail(11);
+        return fail(Status::kNoRealSolution);
+    if (v1.isEqualTo(v2, tol) || v2.isEqualTo(v3, tol) || v3.isEqualTo(v1, tol))
+        return fail(Status::kLinesThroughOnePoint);
 
     // Internal bisectors: at each vertex the sum of the unit vectors towards
     // the other two.
@@ -184,7 +187,8 @@ void KvGeTangentCircles::threeLines(const KvGePoint2d& a, const KvGePoint2d& b,
         {&inner1, &inner2}, {&outer1, &inner2}, {&outer2, &inner3}, {&outer3, &inner1}};
     KvGePoint2d found[4];
     for (int i = 0; i < 4; ++i)
-        if (!pairs[i][0]->intersectWith(*pairs[i][1], found[i], tol)) return fail(13);
+        if (!pairs[i][0]->intersectWith(*pairs[i][1], found[i], tol))
+            return fail(Status::kNoRealSolution);
     for (const KvGePoint2d& centre : found) add(centre, distance(l1, centre));
 }
 
@@ -192,11 +196,12 @@ void KvGeTangentCircles::parallelPairAndLine(const KvGeLine2d& p1, const KvGeLin
                                              const KvGeLine2d& l, const KvGeTol& tol) {
     const double h = distance(p1, p2.pointOnLine()) / 2.0;
     // Coincident parallels: every circle tangent to the two lines qualifies.
-    if (h < 2.0 * tol.pointTolerance()) return fail(4);
+    if (h < 2.0 * tol.pointTolerance()) return fail(Status::kIndeterminate);
     const KvGeVector2d along = p1.direction();
     const double s = std::sin(along.angleTo(l.direction()));
     KvGePoint2d m1, m2;
-    if (!l.intersectWith(p1, m1, tol) || !l.intersectWith(p2, m2, tol)) return fail(13);
+    if (!l.intersectWith(p1, m1, tol) || !l.intersectWith(p2, m2, tol))
+        return fail(Status::kNoRealSolution);
     const KvGePoint2d m = midPoint(m1, m2);
     const KvGeVector2d offset = (h / s) * along;
     add(m + offset, h);
@@ -210,7 +215,7 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
     if (c.isEqualTo(d, kvGeGlobalTol)) return lineAndTwoPoints(a, b, c, p, tol);
 
     const KvGeLine2d l1(a, b), l2(c, d);
-    if (missing(l1) || missing(l2)) return fail(13);
+    if (missing(l1) || missing(l2)) return fail(Status::kNoRealSolution);
     const double pointTol = tol.pointTolerance();
     const double e1 = distance(l1, p);
     const double e2 = distance(l2, p);
@@ -220,7 +225,7 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
 
     if (l1.isParallelTo(l2, tol)) {
         const double gap = distance(l1, c);
-        if (e1 > gap + pointTol || e2 > gap + pointTol) return fail(9);
+        if (e1 > gap + pointTol || e2 > gap + pointTol) return fail(Status::kPointOutsideStrip);
         const double h = gap / 2.0;
         const bool nearFirst = e1 <= e2;
         const double nearer = nearFirst ? e1 : e2;
@@ -237,7 +242,7 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
     }
 
     KvGePoint2d v;
-    if (!l1.intersectWith(l2, v, tol)) return fail(13);
+    if (!l1.intersectWith(l2, v, tol)) return fail(Status::kNoRealSolution);
     const KvGeVector2d d1 = l1.direction();
     const KvGeVector2d d2 = l2.direction();
     const KvGeVector2d n1 = perp(d1);
@@ -250,7 +255,7 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
     int chosen = -1;
     for (int i = 0; i < 4 && chosen < 0; ++i)
         if (onSameSides(n1, n2, tries[i], w)) chosen = i;
-    if (chosen < 0) return fail(13);
+    if (chosen < 0) return fail(Status::kNoRealSolution);
     const KvGeVector2d& u = tries[chosen];
     const double along1 = u.dotProduct(d1);
     const double along2 = u.dotProduct(d2);
@@ -260,7 +265,7 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
     const double m = std::sin(std::acos(cosine));
     double x1 = 0.0, x2 = 0.0;
     if (!solveQuadratic(1.0 - m * m, -2.0 * u.dotProduct(w), w.dotProduct(w), x1, x2))
-        return fail(13);
+        return fail(Status::kNoRealSolution);
     const KvGePoint2d c1 = v + x1 * u;
     const KvGePoint2d c2 = v + x2 * u;
     add(c1, m * x1);
@@ -270,14 +275,14 @@ void KvGeTangentCircles::twoLinesAndPoint(const KvGePoint2d& a, const KvGePoint2
 void KvGeTangentCircles::atPointAndLine(const KvGePoint2d& p, const KvGePoint2d& q,
                                         const KvGePoint2d& c, const KvGePoint2d& d,
                                         const KvGeTol& tol) {
-    if (p.isEqualTo(q, tol)) return fail(4);
+    if (p.isEqualTo(q, tol)) return fail(Status::kIndeterminate);
     if (c.isEqualTo(d, tol)) return atPointThroughPoint(p, q, c, tol);
 
     const KvGeLine2d l1(p, q), l2(c, d);
-    if (missing(l1) || missing(l2)) return fail(13);
+    if (missing(l1) || missing(l2)) return fail(Status::kNoRealSolution);
     const KvGeVector2d d1 = l1.direction();
     if (l1.isParallelTo(l2, tol)) {
-        if (l1.isColinearTo(l2, tol)) return fail(4);
+        if (l1.isColinearTo(l2, tol)) return fail(Status::kIndeterminate);
         const double gap = distance(l1, c);
         KvGeVector2d n = perp(d1);
         if (n.dotProduct(c - p) < 0.0) n.negate();
@@ -286,7 +291,7 @@ void KvGeTangentCircles::atPointAndLine(const KvGePoint2d& p, const KvGePoint2d&
     }
 
     const double e = distance(l2, p);
-    if (e < tol.pointTolerance()) return fail(10);
+    if (e < tol.pointTolerance()) return fail(Status::kTangentPointOnSecondLine);
     const KvGeVector2d d2 = l2.direction();
     const double dot = d1.dotProduct(d2);
     if (std::abs(dot) < 1e-13) {
@@ -306,26 +311,28 @@ void KvGeTangentCircles::atPointAndLine(const KvGePoint2d& p, const KvGePoint2d&
 
 void KvGeTangentCircles::atPointThroughPoint(const KvGePoint2d& p, const KvGePoint2d& q,
                                              const KvGePoint2d& r, const KvGeTol& tol) {
-    if (p.isEqualTo(q, tol) || r.isEqualTo(p, tol)) return fail(4);
+    if (p.isEqualTo(q, tol) || r.isEqualTo(p, tol)) return fail(Status::kIndeterminate);
     const KvGeLine2d line(p, q);
-    if (missing(line)) return fail(13);
-    if (distance(line, r) < tol.pointTolerance()) return fail(6);
+    if (missing(line)) return fail(Status::kNoRealSolution);
+    if (distance(line, r) < tol.pointTolerance()) return fail(Status::kPointOnTangentLine);
     KvGeLine2d normal;
     line.getPerpLine(p, normal);
     const KvGeLine2d bisector(midPoint(p, r), perp(r - p));
     KvGePoint2d centre;
-    if (!normal.intersectWith(bisector, centre, tol)) return fail(13);
+    if (!normal.intersectWith(bisector, centre, tol)) return fail(Status::kNoRealSolution);
     add(centre, centre.distanceTo(p));
 }
 
 void KvGeTangentCircles::throughThreePoints(const KvGePoint2d& p, const KvGePoint2d& q,
                                             const KvGePoint2d& r, const KvGeTol& tol) {
-    if (p.isEqualTo(q, tol) || q.isEqualTo(r, tol) || r.isEqualTo(p, tol)) return fail(4);
+    if (p.isEqualTo(q, tol) || q.isEqualTo(r, tol) || r.isEqualTo(p, tol))
+        return fail(Status::kIndeterminate);
     const KvGeVector2d u = q - p;
     const KvGeVector2d v = r - p;
     const double twiceArea = crossProduct(u, v);
     // Three points on a line lie on no circle.
-    if (std::abs(twiceArea) / u.length() < tol.pointTolerance()) return fail(13);
+    if (std::abs(twiceArea) / u.length() < tol.pointTolerance())
+        return fail(Status::kNoRealSolution);
     const double uu = u.dotProduct(u);
     const double vv = v.dotProduct(v);
     const double denominator = 2.0 * twiceArea;
@@ -339,10 +346,10 @@ void KvGeTangentCircles::lineAndTwoPoints(const KvGePoint2d& a, const KvGePoint2
                                           const KvGeTol& tol) {
     if (a.isEqualTo(b, tol)) return throughThreePoints(a, r, s, tol);
     const double pointTol = tol.pointTolerance();
-    if (r.distanceTo(s) < pointTol) return fail(4);
+    if (r.distanceTo(s) < pointTol) return fail(Status::kIndeterminate);
 
     const KvGeLine2d line(a, b);
-    if (missing(line)) return fail(13);
+    if (missing(line)) return fail(Status::kNoRealSolution);
     const KvGeVector2d along = line.direction();
     if (distance(line, r) < pointTol) return atPointThroughPoint(r, r + along, s, tol);
     if (distance(line, s) < pointTol) return atPointThroughPoint(s, s + along, r, tol);
@@ -350,7 +357,7 @@ void KvGeTangentCircles::lineAndTwoPoints(const KvGePoint2d& a, const KvGePoint2
     const KvGeVector2d normal = perp(along);
     const double sideR = normal.dotProduct(r - a);
     const double sideS = normal.dotProduct(s - a);
-    if ((sideR > 0.0) != (sideS > 0.0)) return fail(7);
+    if ((sideR > 0.0) != (sideS > 0.0)) return fail(Status::kPointsOnOppositeSides);
 
     // Centres on the bisector of r and s, as far from the line as from r.
     const KvGeVector2d n = sideR < 0.0 ? -normal : normal;
@@ -362,7 +369,7 @@ void KvGeTangentCircles::lineAndTwoPoints(const KvGePoint2d& a, const KvGePoint2
     const double h = r.distanceTo(s);
     double x1 = 0.0, x2 = 0.0;
     if (!solveQuadratic(f * f - 1.0, 2.0 * g * f, g * g - (h / 2.0) * (h / 2.0), x1, x2))
-        return fail(13);
+        return fail(Status::kNoRealSolution);
     if (std::abs(x2 - x1) < pointTol) {
         const KvGePoint2d centre = middle + ((x1 + x2) / 2.0) * u;
         add(centre, centre.distanceTo(r));
@@ -380,14 +387,16 @@ void KvGeTangentCircles::radiusAndTwoLines(const KvGePoint2d& a, const KvGePoint
     if (a.isEqualTo(b, tol)) return radiusLineAndPoint(c, d, a, radius, tol);
     if (c.isEqualTo(d, tol)) return radiusLineAndPoint(a, b, c, radius, tol);
     const double pointTol = tol.pointTolerance();
-    if (radius < pointTol) return fail(2);
+    if (radius < pointTol) return fail(Status::kRadiusTooSmall);
 
     const KvGeLine2d l1(a, b), l2(c, d);
-    if (missing(l1) || missing(l2)) return fail(13);
+    if (missing(l1) || missing(l2)) return fail(Status::kNoRealSolution);
     if (l1.isParallelTo(l2, tol))
-        return fail(std::abs(distance(l1, c) - 2.0 * radius) < pointTol ? 4 : 3);
+        return fail(std::abs(distance(l1, c) - 2.0 * radius) < pointTol
+                        ? Status::kIndeterminate
+                        : Status::kParallelLinesMissRadius);
     KvGePoint2d crossing;
-    if (!l1.intersectWith(l2, crossing, tol)) return fail(13);
+    if (!l1.intersectWith(l2, crossing, tol)) return fail(Status::kNoRealSolution);
 
     // The centres are where the lines moved by the radius to either side meet.
     const KvGeVector2d d1 = l1.direction();
@@ -400,7 +409,8 @@ void KvGeTangentCircles::radiusAndTwoLines(const KvGePoint2d& a, const KvGePoint
         {&plus1, &plus2}, {&plus1, &minus2}, {&minus1, &plus2}, {&minus1, &minus2}};
     KvGePoint2d found[4];
     for (int i = 0; i < 4; ++i)
-        if (!pairs[i][0]->intersectWith(*pairs[i][1], found[i], tol)) return fail(13);
+        if (!pairs[i][0]->intersectWith(*pairs[i][1], found[i], tol))
+            return fail(Status::kNoRealSolution);
     for (const KvGePoint2d& centre : found) add(centre, radius);
 }
 
@@ -409,12 +419,12 @@ void KvGeTangentCircles::radiusLineAndPoint(const KvGePoint2d& a, const KvGePoin
                                             const KvGeTol& tol) {
     if (a.isEqualTo(b, tol)) return radiusAndTwoPoints(a, r, radius, tol);
     const double pointTol = tol.pointTolerance();
-    if (radius < pointTol) return fail(2);
+    if (radius < pointTol) return fail(Status::kRadiusTooSmall);
 
     const KvGeLine2d line(a, b);
-    if (missing(line)) return fail(13);
+    if (missing(line)) return fail(Status::kNoRealSolution);
     const double c = distance(line, r);
-    if (c > 2.0 * radius + pointTol) return fail(1);
+    if (c > 2.0 * radius + pointTol) return fail(Status::kPointTooFarFromLine);
     const KvGePoint2d foot = line.closestPointTo(r, kvGeGlobalTol);
     const KvGeVector2d along = line.direction();
     if (c < pointTol) {
@@ -437,10 +447,10 @@ void KvGeTangentCircles::radiusLineAndPoint(const KvGePoint2d& a, const KvGePoin
 void KvGeTangentCircles::radiusAndTwoPoints(const KvGePoint2d& p, const KvGePoint2d& q,
                                             double radius, const KvGeTol& tol) {
     const double pointTol = tol.pointTolerance();
-    if (radius < pointTol) return fail(2);
+    if (radius < pointTol) return fail(Status::kRadiusTooSmall);
     const double apart = p.distanceTo(q);
-    if (apart < pointTol) return fail(4);
-    if (apart > 2.0 * radius + pointTol) return fail(5);
+    if (apart < pointTol) return fail(Status::kIndeterminate);
+    if (apart > 2.0 * radius + pointTol) return fail(Status::kPointsTooFarApart);
     const KvGePoint2d middle = midPoint(p, q);
     if (std::abs(apart - 2.0 * radius) < pointTol) {
         add(middle, radius);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kernel/entities/arcs/KvGeConstructionStatus.h"
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -10,25 +11,8 @@ class KvGeLine2d;
 
 // The planar circle problems of the arc constructions. Each constructor
 // solves one problem and keeps up to four circles; a line is given by two of
-// its points. When nothing is found, count is 0 and status says why:
-//   1  the point lies farther from the line than twice the radius
-//   2  the radius is below the point tolerance
-//   3  two parallel lines whose distance does not match the radius
-//   4  infinitely many or no determinate solution: coincident points,
-//      coincident lines, parallel lines at twice the radius, a tangent point
-//      equal to the point to pass through
-//   5  the two points lie farther apart than twice the radius
-//   6  the point to pass through lies on the tangent line, away from the
-//      tangent point
-//   7  the two points lie on opposite sides of the line
-//   8  three parallel lines, no two of them coincident
-//   9  the point lies outside the strip between two parallel lines
-//   10 the tangent point lies on the second line
-//   11 the three lines pass through one point
-//   12 the centre point lies on the ellipse, or is the centre of a
-//      degenerate ellipse
-//   13 the equations have no real solution, or two lines that should cross
-//      do not
+// its points. When nothing is found, count is 0 and status says why, a
+// KvGeTangentCircleStatus code.
 class KvGeTangentCircles : public KvGeHeapObject<KvGeTangentCircles> {
 public:
     // No circle, status 0: a block for the static forms below to fill.

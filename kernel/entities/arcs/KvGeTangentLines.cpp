@@ -5,6 +5,8 @@
 
 namespace {
 
+namespace Status = KvGeTangentLineStatus;
+
 // A quarter turn counterclockwise.
 KvGeVector2d perp(const KvGeVector2d& v) noexcept { return KvGeVector2d(-v.y, v.x); }
 
@@ -90,10 +92,10 @@ void KvGeTangentLines::pointAndCircle(const KvGePoint2d& centre, double radius,
     const double a = point.distanceTo(centre);
     if (radius < pointTol) {
         // A circle shrunk to its centre: the line from the point to it.
-        if (a < pointTol) return fail(2);
+        if (a < pointTol) return fail(Status::kPointAtDegenerateCentre);
         return add(point, unit(centre - point), a, 0.0);
     }
-    if (a < radius - pointTol) return fail(3);
+    if (a < radius - pointTol) return fail(Status::kInside);
     if (a < radius + pointTol) return add(point, perp(unit(point - centre)), 0.0, 0.0);
 
     const double alpha = std::asin(radius / a);
@@ -111,15 +113,16 @@ void KvGeTangentLines::twoCircles(const KvGePoint2d& centre1, double radius1,
     const double a = v.length();
     if (radius1 < pointTol) {
         if (radius2 >= pointTol) return pointAndCircle(centre2, radius2, centre1, tol);
-        if (a < pointTol) return fail(2);
+        if (a < pointTol) return fail(Status::kPointAtDegenerateCentre);
         return add(centre2, unit(centre1 - centre2), a, 0.0);
     }
     if (radius2 < pointTol) return pointAndCircle(centre1, radius1, centre2, tol);
 
-    if (centre1.isEqualTo(centre2, tol) && std::abs(radius1 - radius2) < pointTol) return fail(1);
-    if (a < pointTol) return fail(4);
+    if (centre1.isEqualTo(centre2, tol) && std::abs(radius1 - radius2) < pointTol)
+        return fail(Status::kSameCircle);
+    if (a < pointTol) return fail(Status::kConcentric);
     const double d = radius2 - radius1;
-    if (a < std::abs(d) - pointTol) return fail(3);
+    if (a < std::abs(d) - pointTol) return fail(Status::kInside);
     const KvGeVector2d towards = unit(v);
     if (a < std::abs(d) + pointTol) {
         // Touching from inside: the one tangent at the contact point.

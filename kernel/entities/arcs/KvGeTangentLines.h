@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kernel/entities/arcs/KvGeConstructionStatus.h"
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -11,11 +12,7 @@
 // problem and keeps up to four lines: line i is points[i] + s directions[i]
 // with a unit direction, and its two ends (tangent points, or start and end)
 // lie at s = params1[i] and s = params2[i]. When nothing is found, count is 0
-// and status says why:
-//   1 the two circles are the same circle
-//   2 the point coincides with the centre of a circle of zero radius
-//   3 the point lies inside the circle, or one circle lies inside the other
-//   4 the two circles are concentric
+// and status says why, a KvGeTangentLineStatus code.
 class KvGeTangentLines : public KvGeHeapObject<KvGeTangentLines> {
 public:
     KvGeTangentLines() noexcept = default;

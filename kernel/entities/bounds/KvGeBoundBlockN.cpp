@@ -10,12 +10,13 @@
 #include "kernel/entities/sampling/KvGeSamplePointList.h"
 #include "kernel/foundation/KvGeHookTable.h"
 #include "kernel/foundation/NmIntVector.h"
+#include "kernel/foundation/NmSimplexLabels.h"
 
 namespace {
 
-constexpr int kEquality = 0;
-constexpr int kAtMost = 1;
-constexpr int kNonNegative = 3;
+using NmSimplexLabel::kEquality;
+using NmSimplexLabel::kNonNegative;
+using NmSimplexLabel::kSlack;
 
 // Edge j of a volume, read as a parallelotope: a box's edges are its sides
 // along the axes, zero-length ones included.
@@ -38,7 +39,7 @@ public:
         mUsable = mT.rows() == rows && mT.cols() == cols && mRhs.size() == rows &&
                   mRowLabels.size() == rows && mColLabels.size() == cols;
         if (!mUsable) return;
-        for (int i = 0; i < rows; ++i) mRowLabels[i] = i < equalities ? kEquality : kAtMost;
+        for (int i = 0; i < rows; ++i) mRowLabels[i] = i < equalities ? kEquality : kSlack;
         for (int j = 0; j < bounded; ++j) {
             mT.at(equalities + j, j) = 1.0;
             mRhs[equalities + j] = 1.0;

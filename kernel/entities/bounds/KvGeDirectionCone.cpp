@@ -8,11 +8,12 @@
 #include "kernel/entities/bounds/KvGeBoundBlockN.h"
 #include "kernel/entities/sampling/KvGeSamplePointList.h"
 #include "kernel/foundation/NmIntVector.h"
+#include "kernel/foundation/NmSimplexLabels.h"
 
 namespace {
 
-constexpr int kEquality = 0;
-constexpr int kNonNegative = 3;
+using NmSimplexLabel::kEquality;
+using NmSimplexLabel::kNonNegative;
 constexpr double kPi = 3.14159265358979323846;
 
 // A tangent this close to perpendicular to the axis candidate leaves no

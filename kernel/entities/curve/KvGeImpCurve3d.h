@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kernel/entities/core/KvGeImpEntity3d.h"
+#include "kernel/entities/curve/KvGeCurveStandIns.h"
+#include "kernel/entities/curve/KvGePointContainment.h"
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGeVector3d.h"
 
@@ -108,7 +110,7 @@ public:
 
     virtual bool isOnParam(double t, const KvGeTol& tol) const;
     virtual bool isOnWithParam(const KvGePoint3d& point, double& t, const KvGeTol& tol) const;
-    // 0 inside (positive tells the sense), 1 outside, 2 undecided.
+    // A KvGePointContainment answer; when inside, positive tells the sense.
     virtual int pointContainment(const KvGePoint3d& point, bool& positive,
                                  const KvGeTol& tol) const;
     virtual bool orientationTest() const;
@@ -210,8 +212,8 @@ public:
     KvGeImpEntity3d* projectOntoPlane(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const;
 
     // count points evenly spaced in parameter over the interval, an unbounded
-    // side replaced by a span of 1000; a periodic curve leaves out the last,
-    // which repeats the first.
+    // side replaced by a span of KvGeCurveStandIn::kSampleReach; a periodic
+    // curve leaves out the last, which repeats the first.
     void evenSamples(int count, KvGePoint3dArray& points) const;
     // Whether both curves lie in one plane, which goes out.
     bool isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEnt& plane,
@@ -219,8 +221,9 @@ public:
 
     // Crossings with the ray from q along +x of the piece from a to b whose
     // 2-D samples are first .. last of the list (refined in place), each
-    // counted by the sides of the piece's ends; 11111 when q lies too near
-    // the piece to tell.
+    // counted by the sides of the piece's ends;
+    // KvGePointContainment::kCrossingsUndecided when q lies too near the
+    // piece to tell.
     int crossingCount(const KvGePoint2d& q, double a, double b, KvGeSamplePointList& samples,
                       int first, int last, double tol) const;
 
@@ -231,13 +234,14 @@ public:
                           KvGePoint3d& pointOnOther, double& paramOnThis, double& paramOnOther,
                           const KvGeTol& tol) const;
     // Two curves on one carrier: the ranges they share as overlaps and the
-    // ends where they only touch as points (codes 16384), into the record,
-    // which is cleared first. True when anything was recorded.
+    // ends where they only touch as points (KvGeIntersectionCode::kEndContact),
+    // into the record, which is cleared first. True when anything was recorded.
     bool coincidentOverlaps(const KvGeImpCurve3d& other, KvGeIntersectionRecord& record,
                             const KvGeTol& tol) const;
     // Parameters on this curve of the other's start and end, snapped to this
     // curve's bounds where the points coincide; an unbounded side of the
-    // other maps to -1e50 or 1e50 as the directions say.
+    // other maps to -/+ KvGeCurveStandIn::kUnboundedSideMark as the
+    // directions say.
     void mapEndParams(const KvGeImpCurve3d& other, bool sameDirection, double& paramOfStart,
                       double& paramOfEnd, const KvGeTol& tol) const;
     // Moves t onto this curve's exact bound when its point is that end

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/curve/KvGeCurveStandIns.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-// Stands for an unbounded side in the curve/curve search.
-constexpr double kFar = 1e21;
+using KvGeCurveStandIn::kClosestSearchEnd;
 constexpr int kGridSteps = 21;
 constexpr int kNewtonSteps = 44;
 
@@ -46,8 +46,8 @@ KvGeVector3d seen(const KvGeVector3d& v, const KvGeVector3d* unit) {
 void searchRange(const KvGeImpCurve3d& curve, double& lo, double& hi) {
     KvGeImpInterval range;
     curve.getInterval(range);
-    lo = range.isBoundedBelow() ? range.lowerBound() : -kFar;
-    hi = range.isBoundedAbove() ? range.upperBound() : kFar;
+    lo = range.isBoundedBelow() ? range.lowerBound() : -kClosestSearchEnd;
+    hi = range.isBoundedAbove() ? range.upperBound() : kClosestSearchEnd;
 }
 
 void windowBounds(const KvGeImpCurve3d& curve, const KvGeImpInterval* window, double& lo,
@@ -56,8 +56,8 @@ void windowBounds(const KvGeImpCurve3d& curve, const KvGeImpInterval* window, do
         searchRange(curve, lo, hi);
         return;
     }
-    lo = window->isBoundedBelow() ? window->lowerBound() : -kFar;
-    hi = window->isBoundedAbove() ? window->upperBound() : kFar;
+    lo = window->isBoundedBelow() ? window->lowerBound() : -kClosestSearchEnd;
+    hi = window->isBoundedAbove() ? window->upperBound() : kClosestSearchEnd;
 }
 
 double boundValueOf(const KvGeImpCurve3d& curve) {
@@ -196,7 +196,7 @@ void searchPair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
     // The other curve's grid row is the same for every t1.
     KvGePoint3d row[kGridSteps + 1];
     for (int j = 0; j <= kGridSteps; ++j) row[j] = on2.pointAtParameter(std::min(lo2 + j * s2, hi2));
-    double best = 1e66;
+    double best = KvGeCurveStandIn::kGridNoDistance;
     int best1 = 0;
     int best2 = 0;
     for (int i = 0; i <= steps1; ++i) {
@@ -244,8 +244,10 @@ void searchPair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
         balanced(curve2, on2, on1, from2, to2, from1, to1, u / w, false);
     } else {
         pairNewton(on1, on2, from1, to1, from2, to2, unit, pointTol);
-        if (on1.parameter() <= -kFar || on1.parameter() >= kFar) on1.setParameter(grid1);
-        if (on2.parameter() <= -kFar || on2.parameter() >= kFar) on2.setParameter(grid2);
+        if (on1.parameter() <= -kClosestSearchEnd || on1.parameter() >= kClosestSearchEnd)
+            on1.setParameter(grid1);
+        if (on2.parameter() <= -kClosestSearchEnd || on2.parameter() >= kClosestSearchEnd)
+            on2.setParameter(grid2);
     }
     // Newton that ran into a window's end may stop short of a minimum; it
     // never answers worse than the grid did.
@@ -258,7 +260,7 @@ void searchPair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
 // The parameters of the line's carrier across the curve's bound block.
 KvGeImpInterval carrierRangeAcross(const KvGeImpLinearEnt3d& line, const KvGeImpCurve3d& curve) {
     KvGeImpLinearEnt3d carrier(line.pointOnLine(), line.directionVector(), true, true);
-    carrier.setInterval(KvGeImpInterval(-kFar, kFar), false);
+    carrier.setInterval(KvGeImpInterval(-kClosestSearchEnd, kClosestSearchEnd), false);
     KvGeImpBoundBlock3d block;
     curve.boundBlockOfCurve(block, 3, true);
     KvGePoint3d base;
@@ -587,7 +589,7 @@ void KvGeImpCurve3d::projClosestPointOnCurve(const KvGePoint3d& point,
         return seen(probe.pointAtParameter(t) - point, along).length();
     };
     double best = lo - 1.0;
-    double bestDistance = 1e21;
+    double bestDistance = KvGeCurveStandIn::kProjectedNoDistance;
     const auto consider = [&](double t) {
         const double distance = distanceAt(t);
         if (distance < bestDistance) {

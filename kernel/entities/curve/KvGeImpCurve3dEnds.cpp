@@ -3,8 +3,10 @@
 
 #include <utility>
 
+#include "kernel/entities/curve/KvGeCurveStandIns.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionCodes.h"
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -12,12 +14,11 @@
 
 namespace {
 
-// Stands for an unbounded side in the overlap search.
-constexpr double kFar = 1e50;
+using KvGeCurveStandIn::kUnboundedSideMark;
 
-bool isFar(double x) noexcept { return x == kFar || x == -kFar; }
+bool isFar(double x) noexcept { return x == kUnboundedSideMark || x == -kUnboundedSideMark; }
 
-// A side at the far value is left unbounded.
+// A side at the mark is left unbounded.
 KvGeImpInterval rangeOf(double lower, double upper) noexcept {
     KvGeImpInterval range(1e-12);
     if (!isFar(lower)) range.setLower(lower);
@@ -29,8 +30,8 @@ KvGeImpInterval rangeOf(double lower, double upper) noexcept {
 void boundsOf(const KvGeImpCurve3d& curve, KvGeImpInterval& range, double& lower, double& upper,
               KvGePoint3d& start, KvGePoint3d& end) {
     curve.getIntervalAndEndPoints(range, start, end);
-    lower = -kFar;
-    upper = kFar;
+    lower = -kUnboundedSideMark;
+    upper = kUnboundedSideMark;
     if (range.isBoundedBelow())
         lower = range.lowerBound();
     else
@@ -130,13 +131,13 @@ void KvGeImpCurve3d::mapEndParams(const KvGeImpCurve3d& other, bool sameDirectio
         paramOfStart = paramOf(start, tol);
         snapToEndParam(other, paramOfStart, range.lowerBound(), true, tol);
     } else {
-        paramOfStart = sameDirection ? -kFar : kFar;
+        paramOfStart = sameDirection ? -kUnboundedSideMark : kUnboundedSideMark;
     }
     if (range.isBoundedAbove()) {
         paramOfEnd = paramOf(end, tol);
         snapToEndParam(other, paramOfEnd, range.upperBound(), false, tol);
     } else {
-        paramOfEnd = sameDirection ? kFar : -kFar;
+        paramOfEnd = sameDirection ? kUnboundedSideMark : -kUnboundedSideMark;
     }
 }
 
@@ -201,7 +202,8 @@ bool KvGeImpCurve3d::coincidentOverlaps(const KvGeImpCurve3d& other, KvGeInterse
         }
     } else if (u == m && v == l) {
         // Ends on ends: the same piece, or two pieces meeting at both ends.
-        if (m == -kFar || l == kFar || other.isOn(evalPoint((m + l) / 2.0), tol)) {
+        if (m == -kUnboundedSideMark || l == kUnboundedSideMark ||
+            other.isOn(evalPoint((m + l) / 2.0), tol)) {
             piece(m, l, h, g, ps, pe);
         } else {
             contact(m, p);
@@ -260,7 +262,8 @@ bool KvGeImpCurve3d::coincidentOverlaps(const KvGeImpCurve3d& other, KvGeInterse
     }
     for (int k = 0; k < contactCount; ++k) {
         const double s = contacts[k][0];
-        record.addPoint(evalPoint(s), s, contacts[k][1], 16384, 16384, tol.pointTolerance());
+        record.addPoint(evalPoint(s), s, contacts[k][1], KvGeIntersectionCode::kEndContact,
+                        KvGeIntersectionCode::kEndContact, tol.pointTolerance());
     }
     return record.numPoints() > 0 || record.numOverlaps() > 0;
 }

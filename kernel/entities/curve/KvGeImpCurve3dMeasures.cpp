@@ -5,7 +5,9 @@
 
 #include "kernel/entities/bounds/KvGeBoundBlockN.h"
 #include "kernel/entities/sampling/KvGeCurveSampleData.h"
+#include "kernel/entities/curve/KvGeCurveStandIns.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
+#include "kernel/entities/curve/KvGePointContainment.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
@@ -97,17 +99,17 @@ void KvGeImpCurve3d::evenSamples(int count, KvGePoint3dArray& points) const {
     if (count < 1) return;
     KvGeImpInterval range;
     getInterval(range);
-    double a = -1000.0;
-    double b = 1000.0;
+    double a = -KvGeCurveStandIn::kSampleReach;
+    double b = KvGeCurveStandIn::kSampleReach;
     if (range.isBounded()) {
         a = range.lowerBound();
         b = range.upperBound();
     } else if (range.isBoundedBelow()) {
         a = range.lowerBound();
-        b = a + 1000.0;
+        b = a + KvGeCurveStandIn::kSampleReach;
     } else if (range.isBoundedAbove()) {
         b = range.upperBound();
-        a = b - 1000.0;
+        a = b - KvGeCurveStandIn::kSampleReach;
     }
     KvGeImpPointOnCurve3d onThis(this);
     if (count == 1) {
@@ -210,17 +212,17 @@ double KvGeImpCurve3d::paramAtLength(double datum, double length, bool forward,
     } else {
         KvGeImpInterval range;
         getInterval(range);
-        lo = -1e11;
-        hi = 1e11;
+        lo = -KvGeCurveStandIn::kLengthSearchHalfWidth;
+        hi = KvGeCurveStandIn::kLengthSearchHalfWidth;
         if (range.isBounded()) {
             lo = range.lowerBound();
             hi = range.upperBound();
         } else if (range.isBoundedBelow()) {
             lo = range.lowerBound();
-            hi = lo + 1e21;
+            hi = lo + KvGeCurveStandIn::kLengthSearchReach;
         } else if (range.isBoundedAbove()) {
             hi = range.upperBound();
-            lo = hi - 1e21;
+            lo = hi - KvGeCurveStandIn::kLengthSearchReach;
         }
     }
     if (hi < lo) return datum;
@@ -313,7 +315,7 @@ bool KvGeImpCurve3d::area(double from, double to, double& value, const KvGeTol& 
 
 namespace {
 
-constexpr int kUndecided = 11111;
+using KvGePointContainment::kCrossingsUndecided;
 // Past this many samples a span whose volume still cannot be fitted will
 // not be fitted by more.
 constexpr int kMostSamples = 1025;
@@ -335,7 +337,7 @@ int KvGeImpCurve3d::crossingCount(const KvGePoint2d& q, double a, double b,
                                   double tol) const {
     KvGeImpPointOnCurve3d evaluator(this);
     int count = samples.countBetween(first, last);
-    if (count < 2) return kUndecided;
+    if (count < 2) return kCrossingsUndecided;
     double step = (b - a) / (count - 1);
     // Each refinement puts a sample between every two; one that adds none
     // (the span is too short) or runs past any use ends the search undecided.
@@ -349,26 +351,26 @@ int KvGeImpCurve3d::crossingCount(const KvGePoint2d& q, double a, double b,
         return true;
     };
     while (count < 5)
-        if (!refine()) return kUndecided;
+        if (!refine()) return kCrossingsUndecided;
     KvGeBoundBlockN volume;
     while (!volume.fit(samples, 2, first, last, step, tol))
-        if (!refine()) return kUndecided;
+        if (!refine()) return kCrossingsUndecided;
 
     const double point[2] = {q.x, q.y};
     if (volume.containsPoint(point, tol)) {
         // Too near the piece to tell a side: split it until it is told, or
         // the pieces are no longer than the tolerance.
-        if (volume.isBox() || volume.edgeCount() < 2) return kUndecided;
+        if (volume.isBox() || volume.edgeCount() < 2) return kCrossingsUndecided;
         for (int j = 0; j < volume.edgeCount(); ++j) {
             const NmVector& e = volume.edge(j);
-            if (std::sqrt(e.dotProduct(e)) < tol) return kUndecided;
+            if (std::sqrt(e.dotProduct(e)) < tol) return kCrossingsUndecided;
         }
         const int mid = samples.middle(first, last);
         const double h = (a + b) / 2.0;
         const int lower = crossingCount(q, a, h, samples, first, mid, tol);
-        if (lower == kUndecided) return kUndecided;
+        if (lower == kCrossingsUndecided) return kCrossingsUndecided;
         const int upper = crossingCount(q, h, b, samples, mid, last, tol);
-        if (upper == kUndecided) return kUndecided;
+        if (upper == kCrossingsUndecided) return kCrossingsUndecided;
         return lower + upper;
     }
     if (!volume.isHitByAxisRay(point, tol)) return 0;
@@ -396,15 +398,16 @@ int KvGeImpCurve3d::pointContainment(const KvGePoint3d& point, bool& positive,
     KvGeImpPointOnCurve3d evaluator(this);
     KvGeSamplePointList samples;
     int first = 0, last = 0;
-    if (!sampleSpan(evaluator, lo, hi, samples, first, last)) return 2;
+    if (!sampleSpan(evaluator, lo, hi, samples, first, last))
+        return KvGePointContainment::kUndecided;
     const int sum = crossingCount(KvGePoint2d(point.x, point.y), lo, hi, samples, first, last,
                                   tol.pointTolerance());
-    if (sum == kUndecided) return 2;
+    if (sum == kCrossingsUndecided) return KvGePointContainment::kUndecided;
     if (sum % 4 != 0) {
         positive = sum > 0;
-        return 0;
+        return KvGePointContainment::kInside;
     }
-    return 1;
+    return KvGePointContainment::kOutside;
 }
 
 bool KvGeImpCurve3d::orientationTest() const {
@@ -440,7 +443,7 @@ bool KvGeImpCurve3d::orientationTest() const {
         if (!sampleSpan(evaluator, a, b, samples, first, last)) return false;
         const int sum = crossingCount(q, a, b, samples, first, last, 1e-12);
         // Nothing can be told of a curve that runs too near its own probe.
-        if (sum == kUndecided) return false;
+        if (sum == kCrossingsUndecided) return false;
         total += sum;
     }
     // The curve crosses the probe's horizontal at the probe itself: a whole

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/entities/intersect/KvGeIntersectionCodes.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGeIntArray.h"
@@ -18,9 +19,8 @@ class KvGeImpInterval;
 // set every pair goes in and comes out the other way round, so that the
 // results always read in the first caller's order.
 //
-// Configuration codes: 1 not coplanar, 2 undetermined, 4 and 8 crossing,
-// 16 and 32 tangent contact, 16384 two curves on one carrier touching at an
-// end. The record stores them; it does not interpret them.
+// Configuration codes are those of KvGeIntersectionCodes.h. The record
+// stores them; it does not interpret them.
 class KvGeIntersectionRecord : public KvGeHeapObject<KvGeIntersectionRecord> {
 public:
     KvGeIntersectionRecord() noexcept;

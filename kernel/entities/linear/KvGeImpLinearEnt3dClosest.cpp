@@ -9,6 +9,7 @@
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionCodes.h"
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGeLibVersion.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -226,8 +227,12 @@ bool KvGeImpLinearEnt3d::intersectWith(const KvGeImpCurve3d& curve, const KvGeVe
         // entity crosses this one.
         const bool fromRight =
             mDirection.crossProduct(line->mDirection).dotProduct(planeNormal) > 0.0;
-        record.addPoint(z, paramOf(z, tol), line->paramOf(z, tol), fromRight ? 4 : 8,
-                        fromRight ? 8 : 4, tol.pointTolerance());
+        const int onThis = fromRight ? KvGeIntersectionCode::kCrossingFromRight
+                                     : KvGeIntersectionCode::kCrossingFromLeft;
+        const int onLine = fromRight ? KvGeIntersectionCode::kCrossingFromLeft
+                                     : KvGeIntersectionCode::kCrossingFromRight;
+        record.addPoint(z, paramOf(z, tol), line->paramOf(z, tol), onThis, onLine,
+                        tol.pointTolerance());
         return true;
     }
     // A delegated call comes back here with the roles already exchanged.

@@ -32,8 +32,9 @@ struct Outcome {
 constexpr double kTol = 1e-10;
 
 // Runs the search once per variable with only that variable's column labelled
-// 3 (the others 1, which the search treats alike), so that label 3 shows where
-// the variable ended up: in a column it is 0, in a row it reads that row's rhs.
+// kNonNegative (the others kSlack, which the search treats alike), so that the
+// label shows where the variable ended up: in a column it is 0, in a row it
+// reads that row's rhs.
 Outcome run(const std::vector<Constraint>& system) {
     const int m = static_cast<int>(system.size());
     const int n = static_cast<int>(system.front().a.size());
@@ -42,20 +43,21 @@ Outcome run(const std::vector<Constraint>& system) {
         NmMatrix t(m, n);
         NmVector rhs(m);
         NmIntVector rowLabels(m);
-        NmIntVector colLabels(n, 1);
-        colLabels[tracked] = 3;
+        NmIntVector colLabels(n, NmSimplexLabel::kSlack);
+        colLabels[tracked] = NmSimplexLabel::kNonNegative;
         for (int i = 0; i < m; ++i) {
             for (int j = 0; j < n; ++j) t.at(i, j) = system[i].a[j];
             rhs[i] = system[i].b;
-            rowLabels[i] = system[i].equality ? 0 : 1;
+            rowLabels[i] =
+                system[i].equality ? NmSimplexLabel::kEquality : NmSimplexLabel::kSlack;
         }
         const NmSimplexResult result = t.simplex(rhs, rowLabels, colLabels, kTol);
         if (tracked > 0) {
-            EXPECT_EQ(result, outcome.result) << "labels 1 and 3 behave alike";
+            EXPECT_EQ(result, outcome.result) << "the two non-negative labels behave alike";
         }
         outcome.result = result;
         for (int i = 0; i < m; ++i)
-            if (rowLabels[i] == 3) outcome.point[tracked] = rhs[i];
+            if (rowLabels[i] == NmSimplexLabel::kNonNegative) outcome.point[tracked] = rhs[i];
     }
     return outcome;
 }
@@ -129,8 +131,8 @@ TEST(NmMatrixSimplex, UndecidedIsNotInfeasible) {
     // A wrongly shaped tableau is undecided, never infeasible.
     NmMatrix t(2, 2);
     NmVector rhs(1, -1.0);
-    NmIntVector rows(2, 1);
-    NmIntVector cols(2, 3);
+    NmIntVector rows(2, NmSimplexLabel::kSlack);
+    NmIntVector cols(2, NmSimplexLabel::kNonNegative);
     EXPECT_EQ(t.simplex(rhs, rows, cols, kTol), NmSimplexResult::kGaveUp);
     // No columns at all: decided without a single pivot.
     NmMatrix none(2, 0);
@@ -174,16 +176,16 @@ TEST(NmMatrixSimplex, PivotExchangesOneVariable) {
     t.at(0, 0) = 2;
     t.at(0, 1) = 1;
     NmVector rhs(1, 3.0);
-    NmIntVector rows(1, 1);
-    NmIntVector cols(2, 3);
-    cols[1] = 0;
+    NmIntVector rows(1, NmSimplexLabel::kSlack);
+    NmIntVector cols(2, NmSimplexLabel::kNonNegative);
+    cols[1] = NmSimplexLabel::kEquality;
     t.pivot(rhs, rows, cols, 0, 0);
     EXPECT_EQ(rhs[0], 1.5);
     EXPECT_EQ(t.get(0, 0), 0.5);
     EXPECT_EQ(t.get(0, 1), 0.5);
-    EXPECT_EQ(rows[0], 3);
-    EXPECT_EQ(cols[0], 1);
-    EXPECT_EQ(cols[1], 0);
+    EXPECT_EQ(rows[0], NmSimplexLabel::kNonNegative);
+    EXPECT_EQ(cols[0], NmSimplexLabel::kSlack);
+    EXPECT_EQ(cols[1], NmSimplexLabel::kEquality);
 }
 
 TEST(NmMatrixSimplex, ObjectiveVariantFindsTheOptimum) {
@@ -196,7 +198,8 @@ TEST(NmMatrixSimplex, ObjectiveVariantFindsTheOptimum) {
     NmVector rhs(2);
     rhs[0] = 4;
     rhs[1] = 6;
-    NmIntVector rowLabels(2, 1), rowIds(2), colLabels(2, 3), colIds(2);
+    NmIntVector rowLabels(2, NmSimplexLabel::kSlack), rowIds(2);
+    NmIntVector colLabels(2, NmSimplexLabel::kNonNegative), colIds(2);
     rowIds[0] = 10;
     rowIds[1] = 11;
     colIds[0] = 0;

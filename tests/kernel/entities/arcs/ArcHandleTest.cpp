@@ -109,14 +109,14 @@ TEST(ArcHandles, StatusOfTheTangent) {
     KvGeLine3d line;
     int status = -1;
     EXPECT_FALSE(arc.tangent(KvGePoint3d(0, 0, -1e67), line, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 9);
+    EXPECT_EQ(status, KvGeArcStatus::kPointTooFarOut);
     EXPECT_FALSE(arc.tangent(KvGePoint3d(0, 0.5, 0), line, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 11);
+    EXPECT_EQ(status, KvGeArcStatus::kPointInsideCircle);
     EXPECT_FALSE(arc.tangent(KvGePoint3d(0, 1, 0), line, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 10);
+    EXPECT_EQ(status, KvGeArcStatus::kPointOnArc);
     // On the circle beyond the arc: the tangent there.
     EXPECT_TRUE(arc.tangent(KvGePoint3d(0, -1, 0), line, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, KvGeArcStatus::kOk);
     EXPECT_TRUE(line.direction().isParallelTo(KvGeVector3d(1, 0, 0)));
     EXPECT_TRUE(arc.tangent(KvGePoint3d(0, 1, 0), line));
     EXPECT_TRUE(near(line.pointOnLine(), KvGePoint3d(0, 1, 0)));
@@ -124,9 +124,9 @@ TEST(ArcHandles, StatusOfTheTangent) {
     const KvGeCircArc2d flat;
     KvGeLine2d line2;
     EXPECT_FALSE(flat.tangent(KvGePoint2d(0, 0.5), line2, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 11);
+    EXPECT_EQ(status, KvGeArcStatus::kPointInsideCircle);
     EXPECT_FALSE(flat.tangent(KvGePoint2d(1e67, 0), line2, kvGeGlobalTol, status));
-    EXPECT_EQ(status, 9);
+    EXPECT_EQ(status, KvGeArcStatus::kPointTooFarOut);
 }
 
 TEST(ArcHandles, CircularArc2dSenseAndComplement) {

@@ -11,6 +11,7 @@
 namespace {
 
 using P = KvGePoint2d;
+namespace Status = KvGeTangentCircleStatus;
 
 // A line through two points, measured without the kernel's line entities.
 struct Line {
@@ -55,7 +56,7 @@ void expectInAndExcircles(const P& u, const P& v, const P& w) {
     const Line l1{u, v}, l2{v, w}, l3{w, u};
     const KvGeTangentCircles block(u, v, v, w, w, u);
     ASSERT_EQ(block.count, 4);
-    EXPECT_EQ(block.status, 0);
+    EXPECT_EQ(block.status, Status::kOk);
     expectCirclesMeet(block, {l1, l2, l3}, {});
     expectDistinctCentres(block);
 
@@ -91,13 +92,19 @@ TEST(TangentCircles, ThreeLinesWithoutATriangleReportWhy) {
         int status;
     };
     const Case cases[] = {
-        {"through one point", P(0, 0), P(1, 1), P(0, 0), P(1, -1), P(-2, 0), P(3, 0), 11},
-        {"three distinct parallels", P(0, 0), P(1, 0), P(0, 1), P(3, 1), P(5, 2), P(-1, 2), 8},
-        {"first two coincide", P(0, 0), P(1, 0), P(2, 0), P(5, 0), P(0, 1), P(1, 1), 4},
-        {"last two coincide", P(0, 1), P(1, 1), P(2, 0), P(5, 0), P(0, 0), P(1, 0), 4},
-        {"first and last coincide", P(0, 0), P(1, 0), P(0, 1), P(1, 1), P(7, 0), P(9, 0), 4},
+        {"through one point", P(0, 0), P(1, 1), P(0, 0), P(1, -1), P(-2, 0), P(3, 0),
+         Status::kLinesThroughOnePoint},
+        {"three distinct parallels", P(0, 0), P(1, 0), P(0, 1), P(3, 1), P(5, 2), P(-1, 2),
+         Status::kThreeParallelLines},
+        {"first two coincide", P(0, 0), P(1, 0), P(2, 0), P(5, 0), P(0, 1), P(1, 1),
+         Status::kIndeterminate},
+        {"last two coincide", P(0, 1), P(1, 1), P(2, 0), P(5, 0), P(0, 0), P(1, 0),
+         Status::kIndeterminate},
+        {"first and last coincide", P(0, 0), P(1, 0), P(0, 1), P(1, 1), P(7, 0), P(9, 0),
+         Status::kIndeterminate},
         // Two coincident lines and one across: no determinate circle.
-        {"coincident pair crossed", P(0, 0), P(1, 0), P(3, 0), P(4, 0), P(0, 0), P(1, 1), 4},
+        {"coincident pair crossed", P(0, 0), P(1, 0), P(3, 0), P(4, 0), P(0, 0), P(1, 1),
+         Status::kIndeterminate},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -115,7 +122,7 @@ TEST(TangentCircles, TwoParallelLinesAndOneAcrossGiveTwoCircles) {
     };
     for (const KvGeTangentCircles& block : blocks) {
         ASSERT_EQ(block.count, 2);
-        EXPECT_EQ(block.status, 0);
+        EXPECT_EQ(block.status, Status::kOk);
         expectCirclesMeet(block, {low, high, across}, {});
         expectDistinctCentres(block);
         EXPECT_NEAR(block.radii[0], 1.0, 1e-12);
@@ -160,8 +167,10 @@ TEST(TangentCircles, TwoParallelLinesAndAPointBetweenThem) {
         EXPECT_NEAR(block.centres[i].y, 1.0, 1e-12);
         EXPECT_NEAR(block.centres[i].distanceTo(p), 1.0, 1e-12);
     }
-    expectFailure(KvGeTangentCircles(low.a, low.b, high.a, high.b, P(0, 3)), 9);
-    expectFailure(KvGeTangentCircles(low.a, low.b, high.a, high.b, P(4, -0.5)), 9);
+    expectFailure(KvGeTangentCircles(low.a, low.b, high.a, high.b, P(0, 3)),
+                  Status::kPointOutsideStrip);
+    expectFailure(KvGeTangentCircles(low.a, low.b, high.a, high.b, P(4, -0.5)),
+                  Status::kPointOutsideStrip);
 }
 
 TEST(TangentCircles, APointOnOneLineIsWhereTheCirclesTouchIt) {
@@ -184,7 +193,8 @@ TEST(TangentCircles, APointOnOneLineIsWhereTheCirclesTouchIt) {
         expectCirclesMeet(block, {k.l1, k.l2}, {k.p});
     }
     // At the crossing itself the point is on the second line as well.
-    expectFailure(KvGeTangentCircles(P(0, 0), P(1, 0), P(0, -1), P(1, 1), P(0.5, 0)), 10);
+    expectFailure(KvGeTangentCircles(P(0, 0), P(1, 0), P(0, -1), P(1, 1), P(0.5, 0)),
+                  Status::kTangentPointOnSecondLine);
 }
 
 // ---------------------------------------------------- a line, two points
@@ -207,7 +217,7 @@ TEST(TangentCircles, ALineAndTwoPointsOnOneSide) {
         SCOPED_TRACE(k.name);
         const KvGeTangentCircles block(line.a, line.b, k.r, k.s);
         ASSERT_EQ(block.count, k.count);
-        EXPECT_EQ(block.status, 0);
+        EXPECT_EQ(block.status, Status::kOk);
         expectCirclesMeet(block, {line}, {k.r, k.s});
         expectDistinctCentres(block);
     }
@@ -215,10 +225,10 @@ TEST(TangentCircles, ALineAndTwoPointsOnOneSide) {
 
 TEST(TangentCircles, ALineAndTwoPointsThatAdmitNoCircle) {
     const P a(0, 0), b(1, 0);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 1), P(1, -1)), 7);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 1), P(0, 1)), 4);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 1), P(1, -1)), Status::kPointsOnOppositeSides);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 1), P(0, 1)), Status::kIndeterminate);
     // Both on the line: the second is on the tangent, away from the first.
-    expectFailure(KvGeTangentCircles(a, b, P(2, 0), P(5, 0)), 6);
+    expectFailure(KvGeTangentCircles(a, b, P(2, 0), P(5, 0)), Status::kPointOnTangentLine);
 }
 
 TEST(TangentCircles, ALineShrunkToAPointGivesTheCircleThroughThreePoints) {
@@ -226,8 +236,8 @@ TEST(TangentCircles, ALineShrunkToAPointGivesTheCircleThroughThreePoints) {
     const KvGeTangentCircles block(a, a, r, s);
     ASSERT_EQ(block.count, 1);
     expectCirclesMeet(block, {}, {a, r, s});
-    expectFailure(KvGeTangentCircles(a, a, P(2, 2), P(3, 3)), 13);
-    expectFailure(KvGeTangentCircles(a, a, a, s), 4);
+    expectFailure(KvGeTangentCircles(a, a, P(2, 2), P(3, 3)), Status::kNoRealSolution);
+    expectFailure(KvGeTangentCircles(a, a, a, s), Status::kIndeterminate);
 }
 
 // ------------------------------------------------------- of a radius
@@ -241,10 +251,11 @@ TEST(TangentCircles, ARadiusAndTwoLines) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(block.radii[i], 1.5);
 
     const P a(0, 0), b(1, 0);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 2), P(1, 2), 1.0), 4);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 3), P(1, 3), 1.0), 3);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 0), P(0, 1), 1e-12), 2);
-    expectFailure(KvGeTangentCircles(a, b, P(0, 0), P(0, 1), -1.0), 2);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 2), P(1, 2), 1.0), Status::kIndeterminate);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 3), P(1, 3), 1.0),
+                  Status::kParallelLinesMissRadius);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 0), P(0, 1), 1e-12), Status::kRadiusTooSmall);
+    expectFailure(KvGeTangentCircles(a, b, P(0, 0), P(0, 1), -1.0), Status::kRadiusTooSmall);
 }
 
 TEST(TangentCircles, ARadiusALineAndAPoint) {
@@ -268,8 +279,8 @@ TEST(TangentCircles, ARadiusALineAndAPoint) {
         expectDistinctCentres(block);
         for (int i = 0; i < block.count; ++i) EXPECT_EQ(block.radii[i], 2.0);
     }
-    expectFailure(KvGeTangentCircles(line.a, line.b, P(0, 4.1), 2.0), 1);
-    expectFailure(KvGeTangentCircles(line.a, line.b, P(0, 1), 0.0), 2);
+    expectFailure(KvGeTangentCircles(line.a, line.b, P(0, 4.1), 2.0), Status::kPointTooFarFromLine);
+    expectFailure(KvGeTangentCircles(line.a, line.b, P(0, 1), 0.0), Status::kRadiusTooSmall);
 }
 
 TEST(TangentCircles, ARadiusAndTwoPoints) {
@@ -283,9 +294,9 @@ TEST(TangentCircles, ARadiusAndTwoPoints) {
     expectCirclesMeet(two, {}, {p, P(2, 2.5)});
     expectDistinctCentres(two);
 
-    expectFailure(KvGeTangentCircles(p, P(4, 1), 1.0), 5);
-    expectFailure(KvGeTangentCircles(p, p, 1.0), 4);
-    expectFailure(KvGeTangentCircles(p, P(2, 1), 0.0), 2);
+    expectFailure(KvGeTangentCircles(p, P(4, 1), 1.0), Status::kPointsTooFarApart);
+    expectFailure(KvGeTangentCircles(p, p, 1.0), Status::kIndeterminate);
+    expectFailure(KvGeTangentCircles(p, P(2, 1), 0.0), Status::kRadiusTooSmall);
 }
 
 // ------------------------------------------------------------- queries
@@ -293,7 +304,7 @@ TEST(TangentCircles, ARadiusAndTwoPoints) {
 TEST(TangentCircles, QueriesOfAnEmptyBlockFindNothing) {
     const KvGeTangentCircles empty;
     EXPECT_EQ(empty.count, 0);
-    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.status, Status::kOk);
     EXPECT_EQ(empty.bestFit(P(0, 0)), -1);
     EXPECT_EQ(empty.nearestCentre(P(0, 0)), -1);
     P centre(7, 7);
@@ -345,7 +356,8 @@ TEST(TangentCircles, LinesThatCannotBeMadeGiveNoCircle) {
         kvtest::FailAllocations guard(allowed);
         expectFailure(KvGeTangentCircles(P(0, 0), P(4, 0), P(4, 0), P(0, 3), P(0, 3), P(0, 0)),
                       13);
-        expectFailure(KvGeTangentCircles(P(0, 0), P(2, 1), P(1, 3), P(1, -3), 1.5), 13);
+        expectFailure(KvGeTangentCircles(P(0, 0), P(2, 1), P(1, 3), P(1, -3), 1.5),
+                      Status::kNoRealSolution);
     }
 }
 

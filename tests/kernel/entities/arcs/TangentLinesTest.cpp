@@ -10,6 +10,7 @@
 namespace {
 
 using P = KvGePoint2d;
+namespace Status = KvGeTangentLineStatus;
 using V = KvGeVector2d;
 
 struct Circle {
@@ -43,7 +44,7 @@ TEST(TangentLines, APointOutsideACircleGivesTwoTangents) {
     const P p(3, 1);
     const KvGeTangentLines block(c.centre, c.radius, p);
     ASSERT_EQ(block.count, 2);
-    EXPECT_EQ(block.status, 0);
+    EXPECT_EQ(block.status, Status::kOk);
     expectUnitDirections(block);
     const V toCentre = (c.centre - p).normal();
     for (int i = 0; i < 2; ++i) {
@@ -91,10 +92,10 @@ TEST(TangentLines, APointOnTheCircleGivesItsTangent) {
 TEST(TangentLines, APointInsideTheCircleOrAtACentreGivesNone) {
     const KvGeTangentLines inside(P(0, 0), 2.0, P(1, 1));
     EXPECT_EQ(inside.count, 0);
-    EXPECT_EQ(inside.status, 3);
+    EXPECT_EQ(inside.status, Status::kInside);
     const KvGeTangentLines atCentre(P(1, 2), 0.0, P(1, 2));
     EXPECT_EQ(atCentre.count, 0);
-    EXPECT_EQ(atCentre.status, 2);
+    EXPECT_EQ(atCentre.status, Status::kPointAtDegenerateCentre);
     // A circle of no radius is its centre: the line runs from the point to it.
     const KvGeTangentLines toCentre(P(1, 2), 0.0, P(4, 6));
     ASSERT_EQ(toCentre.count, 1);
@@ -130,7 +131,7 @@ TEST(TangentLines, CommonTangentsOfTwoCirclesTouchBoth) {
         SCOPED_TRACE(k.name);
         const KvGeTangentLines block(k.c1.centre, k.c1.radius, k.c2.centre, k.c2.radius);
         ASSERT_EQ(block.count, k.count);
-        EXPECT_EQ(block.status, 0);
+        EXPECT_EQ(block.status, Status::kOk);
         expectUnitDirections(block);
         for (int i = 0; i < block.count; ++i) {
             SCOPED_TRACE(i);
@@ -170,7 +171,7 @@ TEST(TangentLines, RandomPairsOfCirclesGiveTangentsTouchingBoth) {
         const KvGeTangentLines block(c1.centre, c1.radius, c2.centre, c2.radius);
         const int expected = a < d ? 0 : (a < s ? 2 : 4);
         ASSERT_EQ(block.count, expected);
-        EXPECT_EQ(block.status, expected == 0 ? 3 : 0);
+        EXPECT_EQ(block.status, expected == 0 ? Status::kInside : Status::kOk);
         for (int i = 0; i < block.count; ++i) {
             expectTouches(block, i, c1, block.points[i] + block.params1[i] * block.directions[i]);
             expectTouches(block, i, c2, block.points[i] + block.params2[i] * block.directions[i]);
@@ -185,12 +186,13 @@ TEST(TangentLines, TwoCirclesWithoutACommonTangentReportWhy) {
         int status;
     };
     const Case cases[] = {
-        {"the same circle", {P(1, 1), 2.0}, {P(1, 1), 2.0}, 1},
-        {"concentric", {P(1, 1), 2.0}, {P(1, 1), 3.0}, 4},
-        {"nested", {P(0, 0), 5.0}, {P(1, 1), 1.0}, 3},
-        {"nested, larger second", {P(1, 1), 1.0}, {P(0, 0), 5.0}, 3},
-        {"two centres at one place", {P(1, 1), 0.0}, {P(1, 1), 0.0}, 2},
-        {"a point inside the second", {P(0.5, 0), 0.0}, {P(0, 0), 1.0}, 3},
+        {"the same circle", {P(1, 1), 2.0}, {P(1, 1), 2.0}, Status::kSameCircle},
+        {"concentric", {P(1, 1), 2.0}, {P(1, 1), 3.0}, Status::kConcentric},
+        {"nested", {P(0, 0), 5.0}, {P(1, 1), 1.0}, Status::kInside},
+        {"nested, larger second", {P(1, 1), 1.0}, {P(0, 0), 5.0}, Status::kInside},
+        {"two centres at one place", {P(1, 1), 0.0}, {P(1, 1), 0.0},
+         Status::kPointAtDegenerateCentre},
+        {"a point inside the second", {P(0.5, 0), 0.0}, {P(0, 0), 1.0}, Status::kInside},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

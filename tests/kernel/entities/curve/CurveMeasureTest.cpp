@@ -316,21 +316,24 @@ TEST(CurvePointInCurve, CrossingsTellInsideOutsideAndTheCurvesSense) {
         KvGePoint3d point;
         int expected;
     };
+    constexpr int kInside = KvGePointContainment::kInside;
+    constexpr int kOutside = KvGePointContainment::kOutside;
+    constexpr int kUndecided = KvGePointContainment::kUndecided;
     const Case cases[] = {
-        {{0.5, 0.3, 0}, 0}, {{-1.2, -1.1, 0}, 0}, {{0, 0, 5}, 0},
-        {{3, 0.5, 0}, 1},   {{-2.5, 0, 0}, 1},    {{1.5, 1.5, 0}, 1},
+        {{0.5, 0.3, 0}, kInside}, {{-1.2, -1.1, 0}, kInside}, {{0, 0, 5}, kInside},
+        {{3, 0.5, 0}, kOutside},  {{-2.5, 0, 0}, kOutside},   {{1.5, 1.5, 0}, kOutside},
         // On the curve nothing can be told.
-        {{0, 2, 0}, 2},     {{-2, 0, 0}, 2},
+        {{0, 2, 0}, kUndecided},  {{-2, 0, 0}, kUndecided},
     };
     for (const Case& c : cases) {
         bool positive = false;
         EXPECT_EQ(anticlockwise.pointContainment(c.point, positive, kvGeGlobalTol), c.expected)
             << c.point.x << " " << c.point.y;
-        if (c.expected == 0) {
+        if (c.expected == kInside) {
             EXPECT_TRUE(positive);
         }
         EXPECT_EQ(clockwise.pointContainment(c.point, positive, kvGeGlobalTol), c.expected);
-        if (c.expected == 0) {
+        if (c.expected == kInside) {
             EXPECT_FALSE(positive);
         }
     }

@@ -103,8 +103,10 @@ TEST(LinearCrossing, RecordCodesFollowTheNormalAndReadInEitherOrder) {
         ba.codes(0, cb2, ca2);
         // b crosses a from the right seen from +z: a's direction cross b's
         // points up.
-        EXPECT_EQ(ca, sign > 0 ? 4 : 8);
-        EXPECT_EQ(cb, sign > 0 ? 8 : 4);
+        EXPECT_EQ(ca, sign > 0 ? KvGeIntersectionCode::kCrossingFromRight
+                               : KvGeIntersectionCode::kCrossingFromLeft);
+        EXPECT_EQ(cb, sign > 0 ? KvGeIntersectionCode::kCrossingFromLeft
+                               : KvGeIntersectionCode::kCrossingFromRight);
         // Each entity keeps its code in either order.
         EXPECT_EQ(ca2, ca);
         EXPECT_EQ(cb2, cb);
@@ -234,8 +236,8 @@ TEST(LinearColinear, TouchingAtAnEndIsOnePoint) {
         EXPECT_EQ(t, c.onOther);
         int c1 = 0, c2 = 0;
         forward.codes(0, c1, c2);
-        EXPECT_EQ(c1, 16384);
-        EXPECT_EQ(c2, 16384);
+        EXPECT_EQ(c1, KvGeIntersectionCode::kEndContact);
+        EXPECT_EQ(c2, KvGeIntersectionCode::kEndContact);
 
         KvGePoint3d z;
         ASSERT_TRUE(base.intersectWith(c.other, z, kvGeGlobalTol));
@@ -292,7 +294,8 @@ public:
                        const KvGeTol& tol) const override {
         record.clear();
         seenSwapped = record.isSwapped();
-        record.addPoint({1, 0, 0}, 0.125, 0.875, 16, 32, tol.pointTolerance());
+        record.addPoint({1, 0, 0}, 0.125, 0.875, KvGeIntersectionCode::kTangentBendsLess,
+                        KvGeIntersectionCode::kTangentBendsMore, tol.pointTolerance());
         return true;
     }
     mutable bool seenSwapped = false;
@@ -312,8 +315,8 @@ TEST(LinearIntersectSlot, OtherCurvesAnswerInTheCallersOrder) {
     EXPECT_EQ(t, 0.125);
     int c1 = 0, c2 = 0;
     record.codes(0, c1, c2);
-    EXPECT_EQ(c1, 32);
-    EXPECT_EQ(c2, 16);
+    EXPECT_EQ(c1, KvGeIntersectionCode::kTangentBendsMore);
+    EXPECT_EQ(c2, KvGeIntersectionCode::kTangentBendsLess);
 }
 
 TEST(LinearIntersectSlot, AStraightEntityHasNoSelfIntersections) {
