@@ -19,8 +19,6 @@ inline constexpr int kRetired = 2;
 
 constexpr bool isMovable(int label) noexcept { return label == kSlack || label == kNonNegative; }
 
-// Callers fill the label vectors with these numbers.
-static_assert(kEquality == 0 && kSlack == 1 && kRetired == 2 && kNonNegative == 3);
 
 }  // namespace NmSimplexLabel
 

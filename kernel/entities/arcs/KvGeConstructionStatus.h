@@ -73,27 +73,3 @@ inline constexpr int kPointInsideCircle = 11;
 
 }  // namespace KvGeArcStatus
 
-// The blocks keep their status in a public field and the handles return it:
-// callers compare the numbers.
-static_assert(KvGeTangentCircleStatus::kOk == 0 &&
-              KvGeTangentCircleStatus::kPointTooFarFromLine == 1 &&
-              KvGeTangentCircleStatus::kRadiusTooSmall == 2 &&
-              KvGeTangentCircleStatus::kParallelLinesMissRadius == 3 &&
-              KvGeTangentCircleStatus::kIndeterminate == 4 &&
-              KvGeTangentCircleStatus::kPointsTooFarApart == 5 &&
-              KvGeTangentCircleStatus::kPointOnTangentLine == 6 &&
-              KvGeTangentCircleStatus::kPointsOnOppositeSides == 7 &&
-              KvGeTangentCircleStatus::kThreeParallelLines == 8 &&
-              KvGeTangentCircleStatus::kPointOutsideStrip == 9 &&
-              KvGeTangentCircleStatus::kTangentPointOnSecondLine == 10 &&
-              KvGeTangentCircleStatus::kLinesThroughOnePoint == 11 &&
-              KvGeTangentCircleStatus::kCentreOnEllipse == 12 &&
-              KvGeTangentCircleStatus::kNoRealSolution == 13);
-static_assert(KvGeTangentLineStatus::kOk == 0 && KvGeTangentLineStatus::kSameCircle == 1 &&
-              KvGeTangentLineStatus::kPointAtDegenerateCentre == 2 &&
-              KvGeTangentLineStatus::kInside == 3 && KvGeTangentLineStatus::kConcentric == 4);
-static_assert(KvGeArcStatus::kOk == 0 && KvGeArcStatus::kFirstAndSecondPointsCoincide == 5 &&
-              KvGeArcStatus::kFirstAndThirdPointsCoincide == 6 &&
-              KvGeArcStatus::kSecondAndThirdPointsCoincide == 7 &&
-              KvGeArcStatus::kPointsOnOneLine == 8 && KvGeArcStatus::kPointTooFarOut == 9 &&
-              KvGeArcStatus::kPointOnArc == 10 && KvGeArcStatus::kPointInsideCircle == 11);

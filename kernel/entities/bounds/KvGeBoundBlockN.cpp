@@ -9,14 +9,9 @@
 
 #include "kernel/entities/sampling/KvGeSamplePointList.h"
 #include "kernel/foundation/KvGeHookTable.h"
-#include "kernel/foundation/NmIntVector.h"
-#include "kernel/foundation/NmSimplexLabels.h"
+#include "kernel/foundation/NmSimplexTableau.h"
 
 namespace {
-
-using NmSimplexLabel::kEquality;
-using NmSimplexLabel::kNonNegative;
-using NmSimplexLabel::kSlack;
 
 // Edge j of a volume, read as a parallelotope: a box's edges are its sides
 // along the axes, zero-length ones included.
@@ -27,39 +22,6 @@ struct Generators {
         if (v.isBox()) return i == j ? v.maxCorner()[i] - v.origin()[i] : 0.0;
         return v.edge(j)[i];
     }
-};
-
-// rows = equalities followed by one "column <= 1" row per bounded column.
-class Tableau {
-public:
-    Tableau(int equalities, int bounded, int cols) noexcept
-        : mT(equalities + bounded, cols), mRhs(equalities + bounded),
-          mRowLabels(equalities + bounded), mColLabels(cols, kNonNegative) {
-        const int rows = equalities + bounded;
-        mUsable = mT.rows() == rows && mT.cols() == cols && mRhs.size() == rows &&
-                  mRowLabels.size() == rows && mColLabels.size() == cols;
-        if (!mUsable) return;
-        for (int i = 0; i < rows; ++i) mRowLabels[i] = i < equalities ? kEquality : kSlack;
-        for (int j = 0; j < bounded; ++j) {
-            mT.at(equalities + j, j) = 1.0;
-            mRhs[equalities + j] = 1.0;
-        }
-    }
-    bool usable() const noexcept { return mUsable; }
-    double& at(int i, int j) noexcept { return mT.at(i, j); }
-    double& rhs(int i) noexcept { return mRhs[i]; }
-    // Storage that could not be had leaves the question undecided.
-    NmSimplexResult solve(double tol) noexcept {
-        if (!mUsable) return NmSimplexResult::kGaveUp;
-        return mT.simplex(mRhs, mRowLabels, mColLabels, tol);
-    }
-
-private:
-    NmMatrix mT;
-    NmVector mRhs;
-    NmIntVector mRowLabels;
-    NmIntVector mColLabels;
-    bool mUsable = false;
 };
 
 // Is p = origin + sum t_j g_j for some t in [0, 1]^m? p is an array of
@@ -73,7 +35,7 @@ bool holds(const Generators& g, const NmVector& origin, const Point& p, double t
             if (!(std::fabs(p[i] - origin[i]) < tol)) return false;
         return true;
     }
-    Tableau tab(n, m, m);
+    NmSimplexTableau tab(n, m, m);
     if (tab.usable()) {
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < m; ++j) tab.at(i, j) = g.at(j, i);
@@ -260,7 +222,7 @@ bool KvGeBoundBlockN::isHitByAxisRay(const double* point, double tol) const noex
     if (n == 0) return true;
     // point + s e_0 = origin + sum t_j edges[j], t in [0, 1]^m, s >= 0.
     const int m = mEdgeCount;
-    Tableau tab(n, m, m + 1);
+    NmSimplexTableau tab(n, m, m + 1);
     if (tab.usable()) {
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < m; ++j) tab.at(i, j) = mEdges[j][i];
@@ -288,7 +250,7 @@ bool KvGeBoundBlockN::isDisjoint(const KvGeBoundBlockN& other, double tol) const
     if (c == 0) return !holds(mine, mOrigin, other.mOrigin, tol);
     if (d == 0) return !holds(theirs, other.mOrigin, mOrigin, tol);
     // origin + sum s_j e_j = other.origin + sum r_k f_k with s, r in [0, 1].
-    Tableau tab(n, d + c, d + c);
+    NmSimplexTableau tab(n, d + c, d + c);
     if (tab.usable()) {
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < d; ++j) tab.at(i, j) = mine.at(j, i);

@@ -7,43 +7,15 @@
 
 #include "kernel/entities/bounds/KvGeBoundBlockN.h"
 #include "kernel/entities/sampling/KvGeSamplePointList.h"
-#include "kernel/foundation/NmIntVector.h"
-#include "kernel/foundation/NmSimplexLabels.h"
+#include "kernel/foundation/NmSimplexTableau.h"
 
 namespace {
 
-using NmSimplexLabel::kEquality;
-using NmSimplexLabel::kNonNegative;
 constexpr double kPi = 3.14159265358979323846;
 
 // A tangent this close to perpendicular to the axis candidate leaves no
 // proper cone around it.
 constexpr double kSpreadLimit = 0.9999999;
-
-// Feasibility of T x = rhs, x >= 0, over the tableau's equality rows.
-class EqualityTableau {
-public:
-    EqualityTableau(int rows, int cols) noexcept
-        : mT(rows, cols), mRhs(rows), mRowLabels(rows, kEquality), mColLabels(cols, kNonNegative) {
-        mUsable = mT.rows() == rows && mT.cols() == cols && mRhs.size() == rows &&
-                  mRowLabels.size() == rows && mColLabels.size() == cols;
-    }
-    bool usable() const noexcept { return mUsable; }
-    double& at(int i, int j) noexcept { return mT.at(i, j); }
-    double& rhs(int i) noexcept { return mRhs[i]; }
-    // Storage that could not be had leaves the question undecided.
-    NmSimplexResult solve(double tol) noexcept {
-        if (!mUsable) return NmSimplexResult::kGaveUp;
-        return mT.simplex(mRhs, mRowLabels, mColLabels, tol);
-    }
-
-private:
-    NmMatrix mT;
-    NmVector mRhs;
-    NmIntVector mRowLabels;
-    NmIntVector mColLabels;
-    bool mUsable = false;
-};
 
 // Generator 2i of a cone is axis - edge i, generator 2i + 1 is axis + edge i.
 double generator(const KvGeDirectionCone& c, int g, int i) noexcept {
@@ -211,7 +183,7 @@ bool KvGeDirectionCone::containsDirection(const NmVector& d, double tol) const n
         return !(cosine <= 1.0 - tol);
     }
     const int cols = 2 * mEdgeCount;
-    EqualityTableau tab(n, cols);
+    NmSimplexTableau tab(n, 0, cols);
     if (tab.usable()) {
         for (int i = 0; i < n; ++i) {
             for (int g = 0; g < cols; ++g) tab.at(i, g) = generator(*this, g, i);
@@ -282,7 +254,7 @@ bool KvGeDirectionCone::disjointAsGiven(const KvGeDirectionCone& a, const KvGeDi
     const int n = a.dimension();
     const int ca = 2 * a.mEdgeCount;
     const int cb = 2 * b.mEdgeCount;
-    EqualityTableau tab(n + 1, ca + cb);
+    NmSimplexTableau tab(n + 1, 0, ca + cb);
     if (tab.usable()) {
         for (int i = 0; i < n; ++i) {
             for (int g = 0; g < ca; ++g) tab.at(i, g) = generator(a, g, i);

@@ -14,8 +14,5 @@ inline constexpr int kUndecided = 2;
 // to tell its side; far from any count a real piece gives.
 inline constexpr int kCrossingsUndecided = 11111;
 
-// Callers compare the answers as numbers.
-static_assert(kInside == 0 && kOutside == 1 && kUndecided == 2);
-static_assert(kCrossingsUndecided == 11111);
 
 }  // namespace KvGePointContainment

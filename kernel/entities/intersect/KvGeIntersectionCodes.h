@@ -23,10 +23,5 @@ inline constexpr int kTangentBendsMore = 32;
 // other.
 inline constexpr int kEndContact = 16384;
 
-// Callers compare the codes they read out of results as numbers.
-static_assert(kNotCoplanar == 1 && kUndetermined == 2);
-static_assert(kCrossingFromRight == 4 && kCrossingFromLeft == 8);
-static_assert(kTangentBendsLess == 16 && kTangentBendsMore == 32);
-static_assert(kEndContact == 16384);
 
 }  // namespace KvGeIntersectionCode

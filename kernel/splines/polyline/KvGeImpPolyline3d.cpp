@@ -54,18 +54,18 @@ KvGeImpPolyline3d::KvGeImpPolyline3d(const KvGeKnotVector& knots,
     setEntityType(KvGeEntityType::kPolyline3d);
 }
 
-KvGeImpPolyline3d::KvGeImpPolyline3d(const KvGeImpCurve3d& curve, double approxEps)
-    : KvGeImpPolyline3d() {
+namespace {
+
+KvGeImpInterval wholeInterval(const KvGeImpCurve3d& curve) {
     KvGeImpInterval range(1e-12);
     curve.getInterval(range);
-    KvGeImpPointOnCurve3d onCurve;
-    KvGeDoubleArray params;
-    curve.samplePoints(range.lowerBound(), range.upperBound(), approxEps, onCurve, mControlPoints,
-                       params, nullptr, nullptr);
-    mKnots = params;
-    fitIntervalToKnots();
-    notifyModified();
+    return range;
 }
+
+}  // namespace
+
+KvGeImpPolyline3d::KvGeImpPolyline3d(const KvGeImpCurve3d& curve, double approxEps)
+    : KvGeImpPolyline3d(curve, wholeInterval(curve), approxEps) {}
 
 KvGeImpPolyline3d::KvGeImpPolyline3d(const KvGeImpCurve3d& curve, const KvGeImpInterval& range,
                                      double approxEps)
