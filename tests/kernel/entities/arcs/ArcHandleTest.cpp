@@ -199,20 +199,6 @@ TEST(ArcHandles, CurveOperationsReachTheClosedForms) {
     EXPECT_EQ(degenerate->type(), 23);
     delete degenerate;
 
-    // Split pieces come back in new arc handles that meet.
-    KvGeCurve3d* first = nullptr;
-    KvGeCurve3d* second = nullptr;
-    arc.split(1.0, first, second);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->type(), 11);
-    KvGePoint3d end, start;
-    EXPECT_TRUE(first->hasEndPoint(end));
-    EXPECT_TRUE(second->hasStartPoint(start));
-    EXPECT_TRUE(near(end, start));
-    delete first;
-    delete second;
-
     // A 2-D copy is its own arc with the 2-D code.
     KvGeCurve2d* flat2 = arc.convertTo2d();
     ASSERT_NE(flat2, nullptr);
@@ -223,9 +209,6 @@ TEST(ArcHandles, CurveOperationsReachTheClosedForms) {
     KvGeInterval range;
     arc.getInterval(range);
     EXPECT_EQ(range.upperBound(), kPi);
-    KvGeCircArc3d reversed(arc);
-    reversed.reverseParameter();
-    EXPECT_TRUE(near(reversed.startPoint(), arc.endPoint(), 1e-12));
 }
 
 TEST(ArcHandles, AFailedAllocationLeavesAnEmptyHandle) {

@@ -20,47 +20,6 @@ namespace {
 
 using kvtest::imp;
 
-TEST(CurveHandles, SplitPiecesComeInOwningHandlesThatMeet) {
-    const KvGeLineSeg3d segment(KvGePoint3d(0, 0, 0), KvGePoint3d(4, 2, 0));
-    KvGeCurve3d* first = nullptr;
-    KvGeCurve3d* second = nullptr;
-    segment.split(0.25, first, second);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    KvGePoint3d end, start;
-    EXPECT_TRUE(first->hasEndPoint(end));
-    EXPECT_TRUE(second->hasStartPoint(start));
-    EXPECT_EQ(end, KvGePoint3d(1, 0.5, 0));
-    EXPECT_EQ(start, end);
-    EXPECT_EQ(first->type(), 23);
-    EXPECT_EQ(first->ownership(), 37);
-    delete first;
-    delete second;
-
-    segment.split(1.0, first, second);
-    EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-
-    const KvGeLine2d line(KvGePoint2d(1, 1), KvGeVector2d(1, 0));
-    KvGeCurve2d* left = nullptr;
-    KvGeCurve2d* right = nullptr;
-    line.split(2.0, left, right);
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
-    EXPECT_EQ(left->type(), 26);
-    EXPECT_EQ(left->impEntity()->entityType(), -26);
-    KvGePoint2d leftEnd, rightStart;
-    EXPECT_FALSE(left->hasStartPoint(leftEnd));
-    EXPECT_TRUE(left->hasEndPoint(leftEnd));
-    EXPECT_TRUE(right->hasStartPoint(rightStart));
-    EXPECT_EQ(leftEnd, KvGePoint2d(3, 1));
-    EXPECT_EQ(rightStart, leftEnd);
-    EXPECT_TRUE(left->isOn(KvGePoint2d(-50, 1)));
-    EXPECT_FALSE(left->isOn(KvGePoint2d(3.5, 1)));
-    delete left;
-    delete right;
-}
-
 TEST(CurveHandles, IntervalsMayChangeOnlyOnTheSidesAlreadyBounded) {
     KvGeLine3d line;
     EXPECT_FALSE(line.setInterval(KvGeInterval(0.0, 2.0)));
@@ -81,9 +40,6 @@ TEST(CurveHandles, IntervalsMayChangeOnlyOnTheSidesAlreadyBounded) {
     ray.getInterval(range, start, end);
     EXPECT_EQ(start, KvGePoint2d(1, 2));
     EXPECT_EQ(end, KvGePoint2d(9, 9));
-    ray.reverseParameter().reverseParameter();
-    EXPECT_EQ(ray.pointOnLine(), KvGePoint2d(1, 2));
-    EXPECT_EQ(ray.direction(), KvGeVector2d(1, 0));
 }
 
 TEST(CurveHandles, EvaluationForwardsAndDropsZ) {

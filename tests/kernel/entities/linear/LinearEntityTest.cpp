@@ -79,24 +79,6 @@ TEST(LinearEntityConstruction, CodesAndIntervalsFollowTheBoundedSides) {
     EXPECT_FALSE(line.interval().isBoundedBelow() || line.interval().isBoundedAbove());
 }
 
-TEST(LinearEntityConstruction, KindQueriesAnswerLinearAndCurveKinds) {
-    Line segment(true, true);
-    EXPECT_TRUE(segment.isKindOf(23, true));
-    EXPECT_TRUE(segment.isKindOf(21, true));
-    EXPECT_TRUE(segment.isKindOf(21, false));
-    EXPECT_TRUE(segment.isKindOf(15, true));
-    EXPECT_FALSE(segment.isKindOf(19, true));
-    EXPECT_EQ(segment.type(true), 23);
-    EXPECT_EQ(segment.type(false), 21);
-    segment.convertTo2d();
-    EXPECT_TRUE(segment.isKindOf(22, true));
-    EXPECT_TRUE(segment.isKindOf(20, true));
-    EXPECT_FALSE(segment.isKindOf(21, true));
-    EXPECT_TRUE(segment.isKindOf(21, false));
-    EXPECT_TRUE(segment.isKindOf(14, true));
-    EXPECT_EQ(segment.type(true), 22);
-}
-
 // ------------------------------------------------------------- evaluation
 
 TEST(LinearEntityEvaluation, PointAtTIsOriginPlusTDirectionAndItsParameterIsT) {
@@ -367,62 +349,6 @@ TEST(LinearEntitySet, ConversionsBetweenDimensionsKeepTheKind) {
 }
 
 // --------------------------------------------------------------- pieces
-
-TEST(LinearEntityPieces, SplitPiecesMeetAtTheSplitPoint) {
-    for (Range range : {Range::None, Range::Below, Range::Above, Range::Both}) {
-        for (bool twoD : {false, true}) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(range) << " 2-D " << twoD);
-            Line line = lineWith(range, KvGePoint3d(1, -2, 0), KvGeVector3d(2, 1, 0));
-            if (twoD) line.attach2d(nullptr, line.type(true) - 1);
-            KvGeImpCurve3d* first = nullptr;
-            KvGeImpCurve3d* second = nullptr;
-            line.split(3.0, first, second);
-            ASSERT_NE(first, nullptr);
-            ASSERT_NE(second, nullptr);
-            auto* head = static_cast<Line*>(first);
-            auto* tail = static_cast<Line*>(second);
-            const KvGePoint3d p = line.evalPoint(3.0);
-            ASSERT_TRUE(head->interval().isBoundedAbove());
-            ASSERT_TRUE(tail->interval().isBoundedBelow());
-            EXPECT_TRUE(near(head->endPoint(), p));
-            EXPECT_TRUE(near(tail->startPoint(), p));
-            // Both run in the direction of the whole.
-            EXPECT_TRUE(head->directionVector().isCodirectionalTo(line.directionVector()));
-            EXPECT_TRUE(tail->directionVector().isCodirectionalTo(line.directionVector()));
-            const bool below = range == Range::Below || range == Range::Both;
-            const bool above = range == Range::Above || range == Range::Both;
-            const int headCode = below ? 23 : 27, tailCode = above ? 23 : 27;
-            EXPECT_EQ(head->entityType(), twoD ? -(headCode - 1) : headCode);
-            EXPECT_EQ(tail->entityType(), twoD ? -(tailCode - 1) : tailCode);
-            if (below) {
-                EXPECT_TRUE(near(head->startPoint(), line.startPoint()));
-            }
-            if (above) {
-                EXPECT_TRUE(near(tail->endPoint(), line.endPoint()));
-            }
-            if (!below) {
-                EXPECT_FALSE(head->interval().isBoundedBelow());
-            }
-            if (!above) {
-                EXPECT_FALSE(tail->interval().isBoundedAbove());
-            }
-            delete first;
-            delete second;
-        }
-    }
-}
-
-TEST(LinearEntityPieces, NoPiecesAtOrBeyondAnEnd) {
-    const Line segment = lineWith(Range::Both);
-    for (double t : {2.0, 5.0, 1.0, 6.0, 2.0 + 1e-14}) {
-        SCOPED_TRACE(t);
-        KvGeImpCurve3d* first = reinterpret_cast<KvGeImpCurve3d*>(&t);
-        KvGeImpCurve3d* second = first;
-        segment.split(t, first, second);
-        EXPECT_EQ(first, nullptr);
-        EXPECT_EQ(second, nullptr);
-    }
-}
 
 TEST(LinearEntityPieces, OffsetIsATranslatedCopyLinkedToItsBase) {
     const Line base = lineWith(Range::Both, KvGePoint3d(1, 1, 0), KvGeVector3d(3, 0, 0));

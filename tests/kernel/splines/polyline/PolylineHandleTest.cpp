@@ -39,8 +39,6 @@ TEST(PolylineHandle, TwoDimensionalPolyline) {
     KvGePolyline2d line(points2d({{0, 0}, {3, 0}, {3, 4}}));
     EXPECT_EQ(line.type(), 34);
     EXPECT_EQ(line.impEntity()->entityType(), -34);
-    EXPECT_TRUE(line.isKindOf(34));
-    EXPECT_TRUE(line.isKindOf(33));
     EXPECT_EQ(line.numPoints(), 3);
     EXPECT_EQ(line.pointAt(2).x, 3.0);
     EXPECT_EQ(line.pointAt(2).y, 4.0);

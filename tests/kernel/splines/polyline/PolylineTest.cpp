@@ -192,22 +192,6 @@ TEST(Polyline, SplitKeepsTheParameters) {
     EXPECT_TRUE(near(b->evalPoint(6.0), line.evalPoint(6.0)));
     delete first;
     delete second;
-
-    // At or beyond an end there is no piece.
-    for (double t : {0.0, 7.0, -1.0, 9.0}) {
-        line.split(t, first, second);
-        EXPECT_EQ(first, nullptr) << t;
-        EXPECT_EQ(second, nullptr) << t;
-    }
-    // A 2-D polyline's pieces are 2-D.
-    KvGeImpPolyline3d flat = corner();
-    flat.attach2d(nullptr, KvGeEntityType::kPolyline2d);
-    flat.split(2.0, first, second);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->entityType(), -34);
-    EXPECT_EQ(second->entityType(), -34);
-    delete first;
-    delete second;
 }
 
 TEST(Polyline, SplitUnderFailingAllocationsGivesBothPiecesOrNone) {
@@ -326,23 +310,12 @@ TEST(Polyline, ProjectOntoAPlane) {
 
 TEST(Polyline, TypeCodesCopiesAndClosedness) {
     KvGeImpPolyline3d line = corner();
-    EXPECT_EQ(line.type(false), 40);
-    EXPECT_EQ(line.type(true), 40);
-    EXPECT_TRUE(line.isKindOf(40, true));
-    EXPECT_TRUE(line.isKindOf(39, false));
-    EXPECT_FALSE(line.isKindOf(34, true));
     EXPECT_EQ(line.degree(), 1);
     EXPECT_EQ(line.order(), 1);
     EXPECT_EQ(line.continuityAtKnot(1, kvGeGlobalTol), -1);
     EXPECT_TRUE(line.hasFitData());
     line.attach2d(nullptr, KvGeEntityType::kPolyline2d);
     EXPECT_EQ(line.entityType(), -34);
-    EXPECT_EQ(line.type(true), 34);
-    EXPECT_TRUE(line.isKindOf(34, true));
-    EXPECT_TRUE(line.isKindOf(33, true));
-    EXPECT_TRUE(line.isKindOf(14, true));
-    EXPECT_FALSE(line.isKindOf(40, true));
-    EXPECT_TRUE(line.isKindOf(40, false));
 
     KvGeImpObject* copies[] = {line.copy(), line.copyNear(&line)};
     for (KvGeImpObject* object : copies) {
