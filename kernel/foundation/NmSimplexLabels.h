@@ -6,19 +6,15 @@
 // NmSimplexLabel::kEquality.
 namespace NmSimplexLabel {
 
-// Must be zero: an equality row, or an equality variable that has left the
-// basis and never enters again.
-inline constexpr int kEquality = 0;
-// Non-negative, free to enter and leave the basis; the search treats the two
-// alike. Callers give their own variables kNonNegative, so that they can find
-// them after the pivots, and the slacks of inequality rows kSlack.
-inline constexpr int kSlack = 1;
-inline constexpr int kNonNegative = 3;
-// An equality row found to read 0 = 0.
-inline constexpr int kRetired = 2;
+// kEquality must be zero: an equality row, or an equality variable that has
+// left the basis and never enters again. kSlack and kNonNegative are free to
+// enter and leave the basis, and the search treats the two alike; callers give
+// their own variables kNonNegative, so that they can find them after the
+// pivots, and the slacks of inequality rows kSlack. kRetired marks an equality
+// row found to read 0 = 0.
+enum : int { kEquality = 0, kSlack = 1, kRetired = 2, kNonNegative = 3 };
 
 constexpr bool isMovable(int label) noexcept { return label == kSlack || label == kNonNegative; }
-
 
 }  // namespace NmSimplexLabel
 

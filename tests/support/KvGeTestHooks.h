@@ -39,4 +39,21 @@ public:
     static long failures() noexcept;
 };
 
+// Refuses blocks of T's size only, so that a wrapper gets its holder but no
+// engine object in it.
+template <class T>
+class FailObjectsOf : public HookGuard {
+public:
+    FailObjectsOf() {
+        sBase = kvGeHooks;
+        kvGeHooks.allocate = &allocate;
+    }
+
+private:
+    static void* allocate(std::size_t bytes) {
+        return bytes == sizeof(T) ? nullptr : sBase.allocate(bytes);
+    }
+    static inline KvGeHookTable sBase;
+};
+
 }  // namespace kvtest

@@ -32,4 +32,15 @@ inline void expectNullObject(const std::vector<NamedCall>& calls, const char16_t
     }
 }
 
+// The runtime's own null-reference text, as a missing managed argument raises.
+inline void expectNullReference(const std::function<void()>& call, const char* what) {
+    try {
+        call();
+        ADD_FAILURE() << what << " raised nothing";
+    } catch (const Runtime::NullReferenceException& e) {
+        EXPECT_EQ(e.get_Message(), Runtime::String(Runtime::NullReferenceException::kDefaultMessage))
+            << what;
+    }
+}
+
 }  // namespace zttest

@@ -6,22 +6,21 @@
 // Write them qualified: KvGeIntersectionCode::kCrossingFromRight.
 namespace KvGeIntersectionCode {
 
-// The two curves do not lie in one plane.
-inline constexpr int kNotCoplanar = 1;
-// Neither a crossing nor a tangent contact could be told.
-inline constexpr int kUndetermined = 2;
+// kNotCoplanar: the two curves do not lie in one plane. kUndetermined:
+// neither a crossing nor a tangent contact could be told.
+enum : int { kNotCoplanar = 1, kUndetermined = 2 };
+
 // A crossing: seen from the side the plane normal points to, the other curve
 // comes from this curve's right or from its left. A crossing pair of curves
 // gets one of each.
-inline constexpr int kCrossingFromRight = 4;
-inline constexpr int kCrossingFromLeft = 8;
+enum : int { kCrossingFromRight = 4, kCrossingFromLeft = 8 };
+
 // A tangent contact: this curve bends less or more than the other towards
 // the left of its own tangent.
-inline constexpr int kTangentBendsLess = 16;
-inline constexpr int kTangentBendsMore = 32;
+enum : int { kTangentBendsLess = 16, kTangentBendsMore = 32 };
+
 // Two curves on one carrier that only touch, where an end of one meets the
 // other.
 inline constexpr int kEndContact = 16384;
-
 
 }  // namespace KvGeIntersectionCode

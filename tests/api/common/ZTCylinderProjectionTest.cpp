@@ -9,48 +9,23 @@
 #include "api/common/ZTProjection.h"
 #include "kernel/foundation/KvGeHookTable.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTManagedNullChecks.h"
+#include "tests/support/ZTManagedValueChecks.h"
 #include "tests/support/ZTTestCultures.h"
 
 namespace {
+
+using zttest::expectNear;
+
+using zttest::expectNullReference;
+
+using kvtest::FailObjectsOf;
 
 using namespace Velmora::Zentara::Managed;
 namespace Foundation = Velmora::Zentara::Foundation;
 namespace Model = Velmora::Kestrion::Model;
 using Runtime::Ref;
 using Runtime::String;
-
-void expectNear(const ZTVector3d& a, const ZTVector3d& b, double tol, const char* what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
-// Refuses blocks of T's size only, so that a wrapper gets its holder but no
-// engine object in it.
-template <class T>
-class FailObjectsOf : public kvtest::HookGuard {
-public:
-    FailObjectsOf() {
-        sBase = kvGeHooks;
-        kvGeHooks.allocate = &allocate;
-    }
-
-private:
-    static void* allocate(std::size_t bytes) {
-        return bytes == sizeof(T) ? nullptr : sBase.allocate(bytes);
-    }
-    static inline KvGeHookTable sBase;
-};
-
-void expectNullReference(const std::function<void()>& call, const char* what) {
-    try {
-        call();
-        ADD_FAILURE() << what << " raised nothing";
-    } catch (const Runtime::NullReferenceException& e) {
-        EXPECT_EQ(e.get_Message(), String(Runtime::NullReferenceException::kDefaultMessage))
-            << what;
-    }
-}
 
 TEST(ZTCylinder, PropertiesForwardToTheEngine) {
     ZTCylinder c(2.5, {1, 2, 3}, {0, 0, 2});

@@ -8,19 +8,19 @@
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "tests/support/KvGeRandomValues.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTManagedNullChecks.h"
+#include "tests/support/ZTManagedValueChecks.h"
 
 namespace {
+
+using zttest::expectNear;
+
+using zttest::expectNullReference;
 
 using namespace Velmora::Zentara::Managed;
 namespace Model = Velmora::Kestrion::Model;
 using Runtime::Ref;
 using Runtime::String;
-
-void expectNear(const ZTVector3d& a, const ZTVector3d& b, double tol, const char* what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
 
 ZTVector3d cross(const ZTVector3d& a, const ZTVector3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -193,16 +193,6 @@ TEST(ZTBoundBlock3d, CopiesTheKernelBlock) {
     b.GetMinMaxPoints(min, max);
     expectNear(min, {1, 1, 1}, 0.0);
     expectNear(max, {3, 3, 3}, 0.0);
-}
-
-void expectNullReference(const std::function<void()>& call, const char* what) {
-    try {
-        call();
-        ADD_FAILURE() << what << " raised nothing";
-    } catch (const Runtime::NullReferenceException& e) {
-        EXPECT_EQ(e.get_Message(), String(Runtime::NullReferenceException::kDefaultMessage))
-            << what;
-    }
 }
 
 void expectEveryMemberRaises(ZTBoundBlock3d& b) {

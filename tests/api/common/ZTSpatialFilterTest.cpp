@@ -22,8 +22,13 @@
 #include "platform/engine/ZTPolygonSpatialFilter.h"
 #include "tests/support/KvGeRandomValues.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTManagedNullChecks.h"
 
 namespace {
+
+using zttest::expectNullReference;
+
+using kvtest::FailObjectsOf;
 
 using namespace Velmora::Zentara::Managed;
 namespace Data = Velmora::Zentara::Data;
@@ -218,16 +223,6 @@ TEST(ZTSpatialFilter, NullArgumentsMakeNoEngineObject) {
     EXPECT_THROW(multi.AddFilter(Ref<ZTSpatialFilter>()), Runtime::NullReferenceException);
 }
 
-void expectNullReference(const std::function<void()>& call, const char* what) {
-    try {
-        call();
-        ADD_FAILURE() << what << " raised nothing";
-    } catch (const Runtime::NullReferenceException& e) {
-        EXPECT_EQ(e.get_Message(), String(Runtime::NullReferenceException::kDefaultMessage))
-            << what;
-    }
-}
-
 TEST(ZTSpatialFilter, DisposedFiltersRaiseTheNullReferenceError) {
     for (const Made& m : everyClass()) {
         m.filter->Dispose();
@@ -272,23 +267,6 @@ TEST(ZTSpatialFilter, DisposedFiltersRaiseTheNullReferenceError) {
     expectNullReference([&] { mp.GetNumberOfPlanes(); }, "GetNumberOfPlanes");
     expectNullReference([&] { mp.GetPlanes(); }, "GetPlanes");
 }
-
-// Refuses blocks of T's size only, so that a wrapper gets its holder but no
-// engine filter in it.
-template <class T>
-class FailObjectsOf : public kvtest::HookGuard {
-public:
-    FailObjectsOf() {
-        sBase = kvGeHooks;
-        kvGeHooks.allocate = &allocate;
-    }
-
-private:
-    static void* allocate(std::size_t bytes) {
-        return bytes == sizeof(T) ? nullptr : sBase.allocate(bytes);
-    }
-    static inline KvGeHookTable sBase;
-};
 
 TEST(ZTSpatialFilter, AFilterThatCouldNotBeMadeRaisesTheNullReferenceError) {
     FailObjectsOf<Data::ZTBoxSpatialFilter> fail;

@@ -6,9 +6,12 @@
 #include "api/common/ZTTransform.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "tests/support/KvGeRandomValues.h"
+#include "tests/support/ZTManagedValueChecks.h"
 #include "tests/support/ZTTestCultures.h"
 
 namespace {
+
+using zttest::expectNear;
 
 using namespace Velmora::Zentara::Managed;
 namespace Foundation = Velmora::Zentara::Foundation;
@@ -17,12 +20,6 @@ using Runtime::Ref;
 using Runtime::String;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void expectNear(const ZTVector3d& a, const ZTVector3d& b, double tol, const char* what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
 
 void expectNear(const Model::KestrionPoint& a, const Model::KestrionPoint& b, double tol) {
     EXPECT_NEAR(a.get_X(), b.get_X(), tol);

@@ -13,10 +13,7 @@
 
 namespace {
 
-using kvtest::contractCurve2d;
-using kvtest::contractCurve3d;
-using kvtest::CurveContract;
-using kvtest::CurveContractRow;
+using namespace kvtest;
 using T = KvGeEntityType;
 
 // Orthonormal axes of a plane tilted against every axis plane.

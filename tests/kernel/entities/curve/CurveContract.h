@@ -113,6 +113,25 @@ public:
                                                                bool oriented) const = 0;
 };
 
+// The pieces of a split in either dimension, each held for the checks.
+template <class Curve, class Held>
+ContractPieces heldPieces(const Curve& curve, double t) {
+    Curve* head = nullptr;
+    Curve* tail = nullptr;
+    curve.split(t, head, tail);
+    const std::unique_ptr<Curve> ownedHead(head), ownedTail(tail);
+    ContractPieces pieces;
+    if (ownedHead) {
+        pieces.headOwnership = ownedHead->ownership();
+        pieces.head = std::make_unique<Held>(*ownedHead);
+    }
+    if (ownedTail) {
+        pieces.tailOwnership = ownedTail->ownership();
+        pieces.tail = std::make_unique<Held>(*ownedTail);
+    }
+    return pieces;
+}
+
 // A 3-D curve handle H held by value.
 template <class H>
 class HeldCurve3d final : public ContractCurve {
@@ -149,20 +168,7 @@ public:
     double distanceTo(const KvGePoint3d& p) const override { return c().distanceTo(p); }
     double length(double from, double to) const override { return c().length(from, to); }
     ContractPieces split(double t) const override {
-        KvGeCurve3d* head = nullptr;
-        KvGeCurve3d* tail = nullptr;
-        c().split(t, head, tail);
-        const std::unique_ptr<KvGeCurve3d> ownedHead(head), ownedTail(tail);
-        ContractPieces pieces;
-        if (ownedHead) {
-            pieces.headOwnership = ownedHead->ownership();
-            pieces.head = std::make_unique<HeldCurve3d<KvGeCurve3d>>(*ownedHead);
-        }
-        if (ownedTail) {
-            pieces.tailOwnership = ownedTail->ownership();
-            pieces.tail = std::make_unique<HeldCurve3d<KvGeCurve3d>>(*ownedTail);
-        }
-        return pieces;
+        return heldPieces<KvGeCurve3d, HeldCurve3d<KvGeCurve3d>>(c(), t);
     }
     void reverse() override { c().reverseParameter(); }
     bool setInterval(const KvGeInterval& range) override { return c().setInterval(range); }
@@ -237,20 +243,7 @@ public:
     double distanceTo(const KvGePoint3d& p) const override { return c().distanceTo(drop(p)); }
     double length(double from, double to) const override { return c().length(from, to); }
     ContractPieces split(double t) const override {
-        KvGeCurve2d* head = nullptr;
-        KvGeCurve2d* tail = nullptr;
-        c().split(t, head, tail);
-        const std::unique_ptr<KvGeCurve2d> ownedHead(head), ownedTail(tail);
-        ContractPieces pieces;
-        if (ownedHead) {
-            pieces.headOwnership = ownedHead->ownership();
-            pieces.head = std::make_unique<HeldCurve2d<KvGeCurve2d>>(*ownedHead);
-        }
-        if (ownedTail) {
-            pieces.tailOwnership = ownedTail->ownership();
-            pieces.tail = std::make_unique<HeldCurve2d<KvGeCurve2d>>(*ownedTail);
-        }
-        return pieces;
+        return heldPieces<KvGeCurve2d, HeldCurve2d<KvGeCurve2d>>(c(), t);
     }
     void reverse() override { c().reverseParameter(); }
     bool setInterval(const KvGeInterval& range) override { return c().setInterval(range); }

@@ -22,6 +22,9 @@ KvGeImpCurve3d* placed(Curve* curve) {
     return curve;
 }
 
+// The chain of a fixture curve, 3-D handle and implementation alike.
+const std::vector<int> kFixtureKinds3d = {T::kCurve3d, T::kEntity3d, T::kObject};
+
 // What the fixture curves do not have. The curve base has no default for
 // split and reverseParam, and the fixtures answer no pieces and keep their
 // direction; nor has it a bound block of its own: it leaves the block it is
@@ -43,8 +46,8 @@ const std::vector<CurveContractRow>& fixtureRows() {
                  return kvtest::contractCurve3d<KvGeCurve3d>(
                      placed(new kvtest::TestHelix(2.0, 0.5, KvGeImpInterval(-3.0, 4.0))));
              },
-         .kinds = {T::kCurve3d, T::kEntity3d, T::kObject},
-         .impKinds = {T::kCurve3d, T::kEntity3d, T::kObject},
+         .kinds = kFixtureKinds3d,
+         .impKinds = kFixtureKinds3d,
          .excuses = kFixtureExcuses},
         // Periodic and closed.
         {.name = "Circle3d",
@@ -53,8 +56,8 @@ const std::vector<CurveContractRow>& fixtureRows() {
                  return kvtest::contractCurve3d<KvGeCurve3d>(
                      placed(new kvtest::TestHelix(1.5, 0.0, KvGeImpInterval(0.0, 2.0 * M_PI))));
              },
-         .kinds = {T::kCurve3d, T::kEntity3d, T::kObject},
-         .impKinds = {T::kCurve3d, T::kEntity3d, T::kObject},
+         .kinds = kFixtureKinds3d,
+         .impKinds = kFixtureKinds3d,
          .excuses = kFixtureExcuses},
         {.name = "Bezier3d",
          .make =
@@ -62,8 +65,8 @@ const std::vector<CurveContractRow>& fixtureRows() {
                  return kvtest::contractCurve3d<KvGeCurve3d>(
                      placed(new kvtest::TestBezier({0, 0, 0}, {1, 2, 0.5}, {3, -1, 1}, {4, 1, 0})));
              },
-         .kinds = {T::kCurve3d, T::kEntity3d, T::kObject},
-         .impKinds = {T::kCurve3d, T::kEntity3d, T::kObject},
+         .kinds = kFixtureKinds3d,
+         .impKinds = kFixtureKinds3d,
          .excuses = kFixtureExcuses},
         {.name = "Bezier2d",
          .make =
@@ -75,7 +78,7 @@ const std::vector<CurveContractRow>& fixtureRows() {
                  return kvtest::contractCurve2d<KvGeCurve2d>(bezier);
              },
          .kinds = {T::kCurve2d, T::kEntity2d, T::kObject},
-         .impKinds = {T::kCurve3d, T::kEntity3d, T::kObject},
+         .impKinds = kFixtureKinds3d,
          .excuses = kFixtureExcuses},
     };
     return rows;

@@ -10,10 +10,7 @@
 
 namespace {
 
-using kvtest::contractCurve2d;
-using kvtest::contractCurve3d;
-using kvtest::CurveContract;
-using kvtest::CurveContractRow;
+using namespace kvtest;
 using T = KvGeEntityType;
 
 const KvGePoint3d kOrigin(1, -2, 3);

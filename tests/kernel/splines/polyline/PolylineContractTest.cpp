@@ -13,10 +13,7 @@
 
 namespace {
 
-using kvtest::contractCurve2d;
-using kvtest::contractCurve3d;
-using kvtest::CurveContract;
-using kvtest::CurveContractRow;
+using namespace kvtest;
 using T = KvGeEntityType;
 
 // A bent, twisted path; in 2-D its shadow on z = 0.
