@@ -89,6 +89,15 @@ void KvGeImpAugPolyline3d::completeD2() const {
     }
 }
 
+void KvGeImpAugPolyline3d::reverseParam() {
+    completeD1();
+    completeD2();
+    mD1.reverse();
+    for (int i = 0; i < mD1.length(); ++i) mD1[i] = -mD1[i];
+    mD2.reverse();
+    KvGeImpPolyline3d::reverseParam();
+}
+
 void KvGeImpAugPolyline3d::getD1Vectors(KvGeVector3dArray& out) const {
     completeD1();
     out = mD1;

@@ -61,6 +61,10 @@ public:
     // Pieces meeting at the point at u, their first derivatives interpolated
     // there; they keep this polyline's parameters.
     void split(double u, KvGeImpCurve3d*& first, KvGeImpCurve3d*& second) const override;
+    // The vertices and both derivative arrays run the other way; first
+    // derivatives change sign. The source is read first, while its parameters
+    // still match the knots.
+    void reverseParam() override;
 
 protected:
     void onPartnerModified(const DependencyLink* link) override;

@@ -45,6 +45,24 @@ TEST(AugPolyline, SampledVerticesAndDerivativesAreTheSourcesAtTheKnots) {
     }
 }
 
+// Reversed, the derivatives at each vertex are those of the source run the
+// other way, whether they were sampled at once or are still to be read.
+TEST(AugPolyline, ReversedDerivativesRunTheOtherWay) {
+    const SampledHelix helix(2.0, 0.5, KvGeImpInterval(0.0, 6.0));
+    for (int numDerivs : {0, 2}) {
+        KvGeImpAugPolyline3d aug(helix, 1.0, 5.0, 1e-3, numDerivs);
+        aug.reverseParam();
+        KvGeImpPointOnCurve3d onHelix(&helix);
+        ASSERT_EQ(aug.numControlPoints(), 65);
+        for (int i = 0; i < 65; ++i) {
+            const double u = 6.0 - aug.knotAt(i);
+            EXPECT_TRUE(near(aug.pointAt(i), onHelix.pointAtParameter(u))) << i;
+            EXPECT_TRUE(near(aug.d1At(i), -onHelix.derivative(1))) << numDerivs << " " << i;
+            EXPECT_TRUE(near(aug.d2At(i), onHelix.derivative(2))) << numDerivs << " " << i;
+        }
+    }
+}
+
 TEST(AugPolyline, BuiltFromDataHasNoSource) {
     const KvGeVector3dArray d1 = vectorsOf({{1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
     const KvGeImpAugPolyline3d aug(pointsOf({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}), d1);
