@@ -42,6 +42,20 @@ int steepestMovable(const NmMatrix& t, int r, const NmIntVector& colLabels, doub
     return c;
 }
 
+// The entry with the smallest value below `lowest` among those whose label
+// may move; -1, `lowest` unchanged, when there is none.
+int lowestMovable(const NmVector& values, const NmIntVector& labels, int count,
+                  double& lowest) noexcept {
+    int index = -1;
+    for (int i = 0; i < count; ++i) {
+        if (isMovable(labels[i]) && values[i] < lowest) {
+            lowest = values[i];
+            index = i;
+        }
+    }
+    return index;
+}
+
 }  // namespace
 
 bool NmMatrix::tableauMatches(const NmVector& rhs, const NmIntVector& rowLabels,
@@ -107,14 +121,8 @@ NmSimplexResult NmMatrix::simplex(NmVector& rhs, NmIntVector& rowLabels, NmIntVe
     const long budget = 2L * mRows * mCols;
     for (long step = 0;; ++step) {
         // The most negative basic variable that must be non-negative.
-        int r = -1;
         double lowest = 1.0;
-        for (int i = 0; i < mRows; ++i) {
-            if (isMovable(rowLabels[i]) && rhs[i] < lowest) {
-                lowest = rhs[i];
-                r = i;
-            }
-        }
+        const int r = lowestMovable(rhs, rowLabels, mRows, lowest);
         if (r < 0 || lowest > -tol || lowest >= 0.0) return NmSimplexResult::kFeasible;
         // The column that raises it fastest; no ratio test.
         double steepest = 0.0;
@@ -200,14 +208,8 @@ bool NmMatrix::simplexOptimize(NmVector& rhs, NmIntVector& rowLabels, NmIntVecto
         if (!simplexFeasibleWithObjective(rhs, rowLabels, rowIds, objective, colLabels, colIds,
                                           value, tol))
             return false;
-        int c = -1;
         double mostNegative = 0.0;
-        for (int j = 0; j < mCols; ++j) {
-            if (isMovable(colLabels[j]) && objective[j] < mostNegative) {
-                mostNegative = objective[j];
-                c = j;
-            }
-        }
+        const int c = lowestMovable(objective, colLabels, mCols, mostNegative);
         if (c < 0 || !(mostNegative <= -tol)) return true;  // no improving column: optimal
         int r = -1;
         double largest = 0.0;
