@@ -68,7 +68,10 @@ inline constexpr int kSecondAndThirdPointsCoincide = 7;
 inline constexpr int kPointsOnOneLine = 8;
 // A coordinate of the point is too large to work with.
 inline constexpr int kPointTooFarOut = 9;
-inline constexpr int kPointOnArc = 10;
+// No tangent of the arc passes through the point: it lies on the circle
+// beyond the arc, or every tangent through it touches the circle beyond the
+// arc.
+inline constexpr int kNoTangentThroughPoint = 10;
 inline constexpr int kPointInsideCircle = 11;
 
 }  // namespace KvGeArcStatus
