@@ -81,7 +81,8 @@ bool colinearLines(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b) {
 // False when they do not lie in one plane (or are one line).
 bool frameOfCurves(const KvGeImpCurve3d* const (&curves)[3], PlaneFrame& frame) {
     bool flat = true;
-    for (const KvGeImpCurve3d* c : curves) flat = flat && c->isKindOf(KvGeEntityType::kCurve2d, true);
+    for (const KvGeImpCurve3d* c : curves)
+        flat = flat && c->isKindOf(KvGeEntityType::kCurve2d, true);
     if (flat) {
         frame = PlaneFrame();
         return true;
@@ -127,8 +128,8 @@ KvGeTangentCircles touchingOnly(const KvGeTangentCircles& all, const PlaneFrame&
 
 // The fillet's offset of a curve: the point `distance` along the in-plane
 // normal n x T, with its derivative in the curve's parameter.
-KvGePoint3d offsetPoint(KvGeImpPointOnCurve3d& on, double t, double distance,
-                        const KvGeVector3d& n, KvGeVector3d& derivative) {
+KvGePoint3d offsetPoint(KvGeImpPointOnCurve3d& on, double t, double distance, const KvGeVector3d& n,
+                        KvGeVector3d& derivative) {
     const KvGePoint3d p = on.pointAtParameter(t);
     const KvGeVector3d d1 = on.derivative(1);
     const KvGeVector3d d2 = on.derivative(2);
@@ -137,8 +138,8 @@ KvGePoint3d offsetPoint(KvGeImpPointOnCurve3d& on, double t, double distance,
     derivative = d1;
     if (len == 0.0) return p;
     const KvGeVector3d turn = n.crossProduct(d2);
-    derivative += (distance / len) * turn -
-                  (distance * side.dotProduct(turn) / (len * len * len)) * side;
+    derivative +=
+        (distance / len) * turn - (distance * side.dotProduct(turn) / (len * len * len)) * side;
     return p + (distance / len) * side;
 }
 
@@ -189,7 +190,8 @@ void windowOf(const KvGeImpCurve3d& curve, double& lo, double& hi) {
     const double reach = KvGeCurveStandIn::kSampleReach;
     lo = range.isBoundedBelow() ? range.lowerBound()
                                 : (range.isBoundedAbove() ? range.upperBound() - reach : -reach);
-    hi = range.isBoundedAbove() ? range.upperBound() : lo + (range.isBoundedBelow() ? reach : 2 * reach);
+    hi = range.isBoundedAbove() ? range.upperBound()
+                                : lo + (range.isBoundedBelow() ? reach : 2 * reach);
 }
 
 // Where the offsets cross anywhere: polylines of both offsets are crossed
@@ -206,9 +208,12 @@ bool offsetsCross(const FilletOffsets& o, const KvGeImpCurve3d& k1, const KvGeIm
     KvGeVector3d unused;
     for (int i = 0; i <= kSpans; ++i) {
         const double s = static_cast<double>(i) / kSpans;
-        line1[i] = o.frame->local(offsetPoint(*o.on1, lo1 + s * (hi1 - lo1), o.distance1, n, unused));
-        line2[i] = o.frame->local(offsetPoint(*o.on2, lo2 + s * (hi2 - lo2), o.distance2, n, unused));
+        line1[i] =
+            o.frame->local(offsetPoint(*o.on1, lo1 + s * (hi1 - lo1), o.distance1, n, unused));
+        line2[i] =
+            o.frame->local(offsetPoint(*o.on2, lo2 + s * (hi2 - lo2), o.distance2, n, unused));
     }
+    const double seedA = a, seedB = b;
     bool found = false;
     double bestCost = 0.0;
     for (int i = 0; i < kSpans; ++i) {
@@ -225,8 +230,9 @@ bool offsetsCross(const FilletOffsets& o, const KvGeImpCurve3d& k1, const KvGeIm
             double t = lo2 + (j + beta) * (hi2 - lo2) / kSpans;
             KvGePoint3d meet;
             if (!offsetsMeet(o, s, t, meet)) continue;
-            const double cost = std::fabs(s - a) + std::fabs(t - b);
-            if (!kvGeContactOnCurve(k1, s, kvGeGlobalTol) || !kvGeContactOnCurve(k2, t, kvGeGlobalTol))
+            const double cost = std::fabs(s - seedA) + std::fabs(t - seedB);
+            if (!kvGeContactOnCurve(k1, s, kvGeGlobalTol) ||
+                !kvGeContactOnCurve(k2, t, kvGeGlobalTol))
                 continue;
             if (!found || cost < bestCost) {
                 found = true;
@@ -380,9 +386,8 @@ int KvGeImpEllipArc3d::threePointStatus(const KvGePoint3d& p1, const KvGePoint3d
 
 KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToLines(const KvGeImpLinearEnt3d& line1,
                                                         const KvGeImpLinearEnt3d& line2,
-                                                        const KvGeImpLinearEnt3d& line3,
-                                                        double& t1, double& t2, double& t3,
-                                                        bool& success) {
+                                                        const KvGeImpLinearEnt3d& line3, double& t1,
+                                                        double& t2, double& t3, bool& success) {
     success = false;
     const KvGeImpLinearEnt3d* lines[3] = {&line1, &line2, &line3};
     const KvGeImpCurve3d* const curves[3] = {&line1, &line2, &line3};
@@ -422,9 +427,8 @@ KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToLines(const KvGeImpLinearEnt3d
 
 KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToCurves(const KvGeImpCurve3d& curve1,
                                                          const KvGeImpCurve3d& curve2,
-                                                         const KvGeImpCurve3d& curve3,
-                                                         double& t1, double& t2, double& t3,
-                                                         bool& success) {
+                                                         const KvGeImpCurve3d& curve3, double& t1,
+                                                         double& t2, double& t3, bool& success) {
     success = false;
     const KvGeImpCurve3d* const curves[3] = {&curve1, &curve2, &curve3};
     PlaneFrame frame;
@@ -460,7 +464,8 @@ KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToCurves(const KvGeImpCurve3d& c
             return nn.x * pp.x + nn.y * pp.y;
         };
         // The centre equally far along each normal.
-        const double jac = (n[1].y - n[2].y) * (n[0].x - n[1].x) - (n[1].x - n[2].x) * (n[0].y - n[1].y);
+        const double jac =
+            (n[1].y - n[2].y) * (n[0].x - n[1].x) - (n[1].x - n[2].x) * (n[0].y - n[1].y);
         const double delta1 = along(n[0], p[0]) - along(n[1], p[1]);
         const double delta2 = along(n[1], p[1]) - along(n[2], p[2]);
         const KvGePoint2d centre((delta1 * (n[1].y - n[2].y) - delta2 * (n[0].y - n[1].y)) / jac,
@@ -481,11 +486,13 @@ KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToCurves(const KvGeImpCurve3d& c
             const int found = foot.realRoots(roots);
             step[i] = 0.0;
             if (found == 1) step[i] = roots[0];
-            if (found >= 2) step[i] = std::fabs(roots[1]) < std::fabs(roots[0]) ? roots[1] : roots[0];
+            if (found >= 2)
+                step[i] = std::fabs(roots[1]) < std::fabs(roots[0]) ? roots[1] : roots[0];
             // A step that moves the foot by less than rounding of the radius
             // has settled too, whatever the parameter's scale.
-            settled = settled && (std::fabs(step[i]) < 1e-15 ||
-                                  std::fabs(step[i]) * d1[i].length() <= 1e-14 * std::fmax(1.0, d.length()));
+            settled = settled &&
+                      (std::fabs(step[i]) < 1e-15 ||
+                       std::fabs(step[i]) * d1[i].length() <= 1e-14 * std::fmax(1.0, d.length()));
         }
         if (settled) {
             double dist[3];
@@ -495,7 +502,8 @@ KvGeImpEllipArc3d& KvGeImpEllipArc3d::setTangentToCurves(const KvGeImpCurve3d& c
                 touches = touches && std::fabs(d1[i].dotProduct(centre - p[i])) < 1e-10;
             }
             touches = touches && std::fabs(dist[0] - dist[1]) <= 1e-12 &&
-                      std::fabs(dist[1] - dist[2]) <= 1e-12 && std::fabs(dist[0] - dist[2]) <= 1e-12;
+                      std::fabs(dist[1] - dist[2]) <= 1e-12 &&
+                      std::fabs(dist[0] - dist[2]) <= 1e-12;
             for (int i = 0; i < 3; ++i)
                 touches = touches && kvGeContactOnCurve(*curves[i], *params[i], kvGeGlobalTol);
             if (!touches) return *this;
@@ -615,11 +623,15 @@ bool KvGeImpEllipArc3d::tangentThrough(const KvGePoint3d& point, KvGeImpLinearEn
         status = KvGeArcStatus::kPointInsideCircle;
         return false;
     }
+    // The unit tangent at t; zero when no storage could be had for it.
+    const auto unitTangent = [this](double at) {
+        KvGeVector3dArray derivatives;
+        evaluate(at, 1, derivatives);
+        return derivatives.length() > 0 ? derivatives[0].normal() : KvGeVector3d();
+    };
     double t = 0.0;
     if (isOnWithParam(point, t, kvGeGlobalTol)) {
-        KvGeVector3dArray derivatives;
-        evaluate(t, 1, derivatives);
-        line.set(point, derivatives[0].normal(), false, false);
+        line.set(point, unitTangent(t), false, false);
         return true;
     }
     // From a point off the plane the lines run to the same points of contact
@@ -634,11 +646,7 @@ bool KvGeImpEllipArc3d::tangentThrough(const KvGePoint3d& point, KvGeImpLinearEn
         if (!isOn(touch, tol)) continue;
         KvGeVector3d along = (touch - point).normal();
         // A point on the circle is its own point of contact.
-        if (along.isZeroLength()) {
-            KvGeVector3dArray derivatives;
-            evaluate(paramOf(touch, tol), 1, derivatives);
-            along = derivatives[0].normal();
-        }
+        if (along.isZeroLength()) along = unitTangent(paramOf(touch, tol));
         line.set(point, along, false, false);
         return true;
     }

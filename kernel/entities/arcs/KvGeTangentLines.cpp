@@ -164,6 +164,8 @@ KvGeTangentLines::KvGeTangentLines(const KvGeEllipArc2d& ellipse, const KvGePoin
 
 void KvGeTangentLines::pointAndEllipse(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
                                        const KvGeTol& tol) noexcept {
+    // An ellipse that could not be made has nothing to touch, like one
+    // shrunk to its centre.
     if (!ellipse.impEntity()) return fail(Status::kPointAtDegenerateCentre);
     const KvGePoint2d centre = ellipse.center();
     int kind = 0;
@@ -180,6 +182,7 @@ void KvGeTangentLines::pointAndEllipse(const KvGeEllipArc2d& ellipse, const KvGe
     if (whole.isOn(point, tol)) {
         KvGeVector2dArray derivatives;
         const KvGePoint2d at = whole.evaluate(whole.paramOf(point, tol), 1, derivatives);
+        if (derivatives.length() < 1) return fail(Status::kPointAtDegenerateCentre);
         return add(at, unit(derivatives[0]), 0.0, 0.0);
     }
 

@@ -35,7 +35,8 @@ KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGeCurve2d& curve1, const KvGeCurve2d& 
     success = false;
     const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
     const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
-    if (linearImp() && c1 && c2) linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
+    if (linearImp() && c1 && c2)
+        linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
     return *this;
 }
 

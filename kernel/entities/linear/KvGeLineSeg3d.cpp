@@ -30,12 +30,13 @@ KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGePoint3d& point, const KvGeVector3d& 
     return *this;
 }
 
-KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGeCurve3d& curve1, const KvGeCurve3d& curve2, double& param1,
-                                  double& param2, bool& success) {
+KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGeCurve3d& curve1, const KvGeCurve3d& curve2,
+                                  double& param1, double& param2, bool& success) {
     success = false;
     const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
     const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
-    if (linearImp() && c1 && c2) linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
+    if (linearImp() && c1 && c2)
+        linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
     return *this;
 }
 

@@ -57,8 +57,7 @@ double paramThrough(const KvGeImpEllipArc3d& arc, const KvGePoint3d& p, double t
 }
 
 ::testing::AssertionResult passesInOrder(const KvGeImpEllipArc3d& arc, const KvGePoint3d& p1,
-                                         const KvGePoint3d& p2, const KvGePoint3d& p3,
-                                         double tol) {
+                                         const KvGePoint3d& p2, const KvGePoint3d& p3, double tol) {
     if (!near(arc.startPoint(), p1, tol)) return near(arc.startPoint(), p1, tol) << " at the start";
     if (!near(arc.endPoint(), p3, tol)) return near(arc.endPoint(), p3, tol) << " at the end";
     // With p1 and p3 at the ends, any pass through p2 is between them.
@@ -80,15 +79,29 @@ std::vector<ThreePoints> threePointCases() {
         {"obtuse", {0, 0, 0}, {1, 0.2, 0}, {2, 0, 0}, 0},
         {"clockwise in the plane", {0, 1, 0}, {1, 0, 0}, {0, -1, 0}, 0},
         {"three quarters", {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, 0},
-        {"tilted", m * KvGePoint3d(2, 0, 0), m * KvGePoint3d(0, 2, 0), m * KvGePoint3d(-2, 0.5, 0), 0},
+        {"tilted", m * KvGePoint3d(2, 0, 0), m * KvGePoint3d(0, 2, 0), m * KvGePoint3d(-2, 0.5, 0),
+         0},
         {"tiny", {0, 0, 0}, {1e-7, 1e-7, 0}, {2e-7, 0, 0}, 0},
         {"nearly collinear", {0, 0, 0}, {1, 1e-9, 0}, {2, 0, 0}, 0},
-        {"collinear, second between", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, KvGeArcStatus::kPointsOnOneLine},
-        {"collinear, second beyond the third", {0, 0, 0}, {3, 0, 0}, {2, 0, 0},
+        {"collinear, second between",
+         {0, 0, 0},
+         {1, 0, 0},
+         {2, 0, 0},
          KvGeArcStatus::kPointsOnOneLine},
-        {"collinear, second before the first", {0, 0, 0}, {-1, 0, 0}, {2, 0, 0},
+        {"collinear, second beyond the third",
+         {0, 0, 0},
+         {3, 0, 0},
+         {2, 0, 0},
          KvGeArcStatus::kPointsOnOneLine},
-        {"collinear along z, first between", {0, 0, 1}, {0, 0, 3}, {0, 0, -2},
+        {"collinear, second before the first",
+         {0, 0, 0},
+         {-1, 0, 0},
+         {2, 0, 0},
+         KvGeArcStatus::kPointsOnOneLine},
+        {"collinear along z, first between",
+         {0, 0, 1},
+         {0, 0, 3},
+         {0, 0, -2},
          KvGeArcStatus::kPointsOnOneLine},
         {"first and second coincide", p, p, q, KvGeArcStatus::kFirstAndSecondPointsCoincide},
         {"first and third coincide", p, q, p, KvGeArcStatus::kFirstAndThirdPointsCoincide},
@@ -136,8 +149,8 @@ TEST(ArcConstruct, ThreePointsWithoutStatusStillPassThroughThemInOrder) {
         EXPECT_TRUE(passesInOrder(arc, c.p1, c.p2, c.p3, throughTol(arc)));
         if (c.status == KvGeArcStatus::kPointsOnOneLine) {
             // The flattened ellipse spans the two outermost points.
-            const double extent = std::fmax(c.p1.distanceTo(c.p2),
-                                            std::fmax(c.p1.distanceTo(c.p3), c.p2.distanceTo(c.p3)));
+            const double extent = std::fmax(
+                c.p1.distanceTo(c.p2), std::fmax(c.p1.distanceTo(c.p3), c.p2.distanceTo(c.p3)));
             EXPECT_EQ(arc.minorRadius(), 0.0);
             EXPECT_NEAR(arc.majorRadius(), extent / 2, 1e-12);
             EXPECT_TRUE(arc.normal().isUnitLength());
@@ -187,20 +200,17 @@ TEST(ArcConstruct, SagittaArcs) {
 // ------------------------------------------------------- tangent circles
 
 // The circle about `centre` touches the curve at its point at t: that point
-// is on the curve, at the radius from the centre, and the radius to it is
-// normal to the curve. Where the contact is the nearest point, the curve's
-// distance from the centre is the radius too.
+// is on the curve, at the radius from the centre, the radius to it is normal
+// to the curve, and no point of the curve comes nearer the centre.
 void expectTouches(const KvGeImpCurve3d& curve, double t, const KvGePoint3d& centre,
-                   double radius, double tol, bool nearest = true) {
+                   double radius, double tol) {
     KvGeImpPointOnCurve3d on(&curve, t);
     const KvGePoint3d contact = on.point();
     const KvGeVector3d tangent = on.derivative(1).normal();
     EXPECT_TRUE(curve.isOnParam(t, kvGeGlobalTol)) << "t = " << t;
     EXPECT_NEAR(contact.distanceTo(centre), radius, tol);
     EXPECT_NEAR((contact - centre).dotProduct(tangent), 0.0, tol);
-    if (nearest) {
-        EXPECT_NEAR(curve.distanceTo(centre, kvGeGlobalTol), radius, 10 * tol);
-    }
+    EXPECT_NEAR(curve.distanceTo(centre, kvGeGlobalTol), radius, 10 * tol);
 }
 
 struct TriangleLines {
@@ -346,12 +356,11 @@ TEST(ArcConstruct, ThreeCoplanarCurvesInSpaceGiveACircleInTheirPlane) {
 // The fillet of the radius runs from its contact on the first curve to that
 // on the second, leaving each along the curve's tangent.
 void expectFillet(const KvGeImpEllipArc3d& arc, const KvGeImpCurve3d& k1, double t1,
-                  const KvGeImpCurve3d& k2, double t2, double radius, double tol,
-                  bool nearest = true) {
+                  const KvGeImpCurve3d& k2, double t2, double radius, double tol) {
     EXPECT_NEAR(arc.majorRadius(), radius, tol);
     EXPECT_EQ(arc.minorRadius(), arc.majorRadius());
-    expectTouches(k1, t1, arc.center(), radius, tol, nearest);
-    expectTouches(k2, t2, arc.center(), radius, tol, nearest);
+    expectTouches(k1, t1, arc.center(), radius, tol);
+    expectTouches(k2, t2, arc.center(), radius, tol);
     EXPECT_TRUE(near(arc.startPoint(), k1.evalPoint(t1), tol));
     EXPECT_TRUE(near(arc.endPoint(), k2.evalPoint(t2), tol));
     KvGeVector3dArray d;
@@ -368,7 +377,8 @@ TEST(ArcConstruct, FilletOfTwoLinesIsTheQuarterInTheirCorner) {
         double t1, t2;
         KvGePoint3d centre;
     };
-    const Case cases[] = {{3.0, 2.0, {1, 1, 0}}, {-3.0, 2.0, {-1, 1, 0}}, {-0.5, -0.4, {-1, -1, 0}}};
+    const Case cases[] = {
+        {3.0, 2.0, {1, 1, 0}}, {-3.0, 2.0, {-1, 1, 0}}, {-0.5, -0.4, {-1, -1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t1);
         double t1 = c.t1, t2 = c.t2;
@@ -385,7 +395,6 @@ TEST(ArcConstruct, FilletOfTwoLinesIsTheQuarterInTheirCorner) {
 }
 
 TEST(ArcConstruct, FilletsOfLinesArcsAndCurvesTouchBoth) {
-    const KvGeMatrix3d m = kvtest::placement();
     KvGeImpLinearEnt3d ground(KvGePoint3d(), KvGeVector3d(1, 0, 0), false, false);
     KvGeImpEllipArc3d hill(KvGePoint3d(0, 3, 0), KvGeVector3d(0, 0, 1), 1.0);
     KvGeImpEllipArc3d left(KvGePoint3d(0, 0, 0), KvGeVector3d(0, 0, 1), 1.0);
@@ -397,32 +406,24 @@ TEST(ArcConstruct, FilletsOfLinesArcsAndCurvesTouchBoth) {
         const char* name;
         KvGeImpCurve3d *k1, *k2;
         double radius, t1, t2;
-        bool nearest;
     };
     const Case cases[] = {
-        {"line and circle outside", &ground, &hill, 1.5, 2.5, 5.6, true},
-        {"two circles", &left, &right, 2.0, 0.8, 2.3, true},
-        {"line and circle across it, inside", &ground, &ring, 0.5, 1.0, 1.0, true},
-        {"Bezier arch and the line under it", &arch, &ground, 0.3, 0.1, 0.5, true},
+        {"line and circle outside", &ground, &hill, 1.5, 2.5, 5.6},
+        {"two circles", &left, &right, 2.0, 0.8, 2.3},
+        {"line and circle across it, inside", &ground, &ring, 0.5, 1.0, 1.0},
+        {"Bezier arch and the line under it", &arch, &ground, 0.3, 0.1, 0.5},
     };
     for (bool tilted : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(tilted);
-            if (tilted) {
-                c.k1->transformBy(m);
-                c.k2->transformBy(m);
-            }
+            const kvtest::PlacedWhileInScope placed(tilted, *c.k1, *c.k2);
             double t1 = c.t1, t2 = c.t2;
             bool ok = false;
             KvGeImpEllipArc3d arc;
             arc.setFillet(*c.k1, *c.k2, c.radius, t1, t2, ok);
             ASSERT_TRUE(ok);
-            expectFillet(arc, *c.k1, t1, *c.k2, t2, c.radius, 1e-9, c.nearest);
-            if (tilted) {
-                c.k1->transformBy(m.inverse());
-                c.k2->transformBy(m.inverse());
-            }
+            expectFillet(arc, *c.k1, t1, *c.k2, t2, c.radius, 1e-9);
         }
     }
 }

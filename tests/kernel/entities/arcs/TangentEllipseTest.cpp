@@ -53,7 +53,9 @@ struct Ellipse {
 const Ellipse kEllipse{KvGePoint2d(1, -1), KvGeVector2d(std::cos(0.3), std::sin(0.3)),
                        KvGeVector2d(-std::sin(0.3), std::cos(0.3)), 3.0, 1.5};
 
-KvGePoint2d inFrame(const Ellipse& e, double x, double y) { return e.centre + x * e.u + y * e.v; }
+KvGePoint2d inFrame(const Ellipse& e, double x, double y) {
+    return e.centre + x * e.u + y * e.v;
+}
 
 TEST(TangentEllipse, CirclesAboutAPointTouchTheEllipseAtTheFeetOfItsNormals) {
     struct Case {

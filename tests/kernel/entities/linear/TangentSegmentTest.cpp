@@ -51,7 +51,6 @@ TEST(TangentSegment, TwoCirclesGiveTheirCommonTangentFromTheSeeds) {
 }
 
 TEST(TangentSegment, CommonTangentsTouchBothCurvesInTheirPlane) {
-    const KvGeMatrix3d m = kvtest::placement();
     KvGeImpEllipArc3d left = circle(KvGePoint3d(0, 0, 0), 1.0);
     KvGeImpEllipArc3d right = circle(KvGePoint3d(4, 0, 0), 1.5);
     KvGeImpEllipArc3d oval(KvGePoint3d(1, 5, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.0,
@@ -73,10 +72,7 @@ TEST(TangentSegment, CommonTangentsTouchBothCurvesInTheirPlane) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(tilted);
-            if (tilted) {
-                c.k1->transformBy(m);
-                c.k2->transformBy(m);
-            }
+            const kvtest::PlacedWhileInScope placed(tilted, *c.k1, *c.k2);
             KvGeImpLinearEnt3d segment;
             double t1 = c.t1, t2 = c.t2;
             bool ok = false;
@@ -84,10 +80,6 @@ TEST(TangentSegment, CommonTangentsTouchBothCurvesInTheirPlane) {
             EXPECT_TRUE(ok);
             expectTouchesAt(segment, segment.startPoint(), *c.k1, t1, 1e-10);
             expectTouchesAt(segment, segment.endPoint(), *c.k2, t2, 1e-10);
-            if (tilted) {
-                c.k1->transformBy(m.inverse());
-                c.k2->transformBy(m.inverse());
-            }
         }
     }
 }
@@ -196,7 +188,8 @@ TEST(TangentSegment, FromAPointToCurvesWithoutClosedForms) {
     // On a curve that does not repeat, the search never leaves the interval.
     kvtest::TestBezier arch(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 2, 0), KvGePoint3d(3, 2, 0),
                             KvGePoint3d(4, 0, 0));
-    for (const KvGePoint3d& p : {KvGePoint3d(-2, 1, 0), KvGePoint3d(2, 3, 0), KvGePoint3d(6, 0, 0)}) {
+    for (const KvGePoint3d& p :
+         {KvGePoint3d(-2, 1, 0), KvGePoint3d(2, 3, 0), KvGePoint3d(6, 0, 0)}) {
         t = 0.5;
         s.setTangentFromPoint(arch, p, t, ok);
         EXPECT_GE(t, 0.0);
