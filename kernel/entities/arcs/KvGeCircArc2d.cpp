@@ -135,20 +135,68 @@ bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGeLine2d& line,
 bool KvGeCircArc2d::tangent(const KvGePoint2d& point, KvGeLine2d& line, const KvGeTol& tol,
                             int& status) const {
     status = KvGeArcStatus::kOk;
-    if (!arcImp()) return false;
-    if (std::fabs(point.x) > 1e66 || std::fabs(point.y) > 1e66) {
-        status = KvGeArcStatus::kPointTooFarOut;
-        return false;
-    }
-    if (radius() > center().distanceTo(point) + tol.pointTolerance()) {
-        status = KvGeArcStatus::kPointInsideCircle;
-        return false;
-    }
-    if (arcImp()->isOn(kvGeLift(point), kvGeGlobalTol)) {
-        status = KvGeArcStatus::kPointOnArc;
-        return false;
-    }
-    return tangent(point, line, tol);
+    auto* lineImp = static_cast<KvGeImpLinearEnt3d*>(line.impEntity());
+    return arcImp() && lineImp && arcImp()->tangentThrough(kvGeLift(point), *lineImp, tol, status);
+}
+
+// ---------------------------------------------------------- constructions
+
+KvGeCircArc2d::KvGeCircArc2d(const KvGePoint2d& p1, const KvGePoint2d& p2,
+                             const KvGePoint2d& p3) {
+    auto* imp = new (KvGeImpEllipArc3d::allocTag(), this)
+        KvGeImpEllipArc3d(kvGeLift(p1), kvGeLift(p2), kvGeLift(p3));
+    mImp = imp;
+    if (imp) imp->attach2d(this, KvGeEntityType::kCircArc2d);
+}
+
+KvGeCircArc2d::KvGeCircArc2d(const KvGePoint2d& start, const KvGePoint2d& end, double value,
+                             bool isSagitta)
+    : KvGeCircArc2d() {
+    set(start, end, value, isSagitta);
+}
+
+KvGeCircArc2d& KvGeCircArc2d::set(const KvGePoint2d& p1, const KvGePoint2d& p2,
+                                  const KvGePoint2d& p3) {
+    if (arcImp()) arcImp()->set(kvGeLift(p1), kvGeLift(p2), kvGeLift(p3));
+    return *this;
+}
+
+KvGeCircArc2d& KvGeCircArc2d::set(const KvGePoint2d& p1, const KvGePoint2d& p2,
+                                  const KvGePoint2d& p3, int& status) {
+    status = KvGeArcStatus::kOk;
+    if (arcImp()) arcImp()->set(kvGeLift(p1), kvGeLift(p2), kvGeLift(p3), status);
+    return *this;
+}
+
+KvGeCircArc2d& KvGeCircArc2d::set(const KvGePoint2d& start, const KvGePoint2d& end, double value,
+                                  bool isSagitta) {
+    const KvGeVector2d chord = end - start;
+    const KvGeVector2d left = KvGeVector2d(-chord.y, chord.x).normal();
+    const double sagitta = isSagitta ? value : value * chord.length() / 2.0;
+    // The sagitta is measured to the right of the way from start to end.
+    const KvGePoint2d middle((start.x + end.x) / 2.0, (start.y + end.y) / 2.0);
+    return set(start, middle - sagitta * left, end);
+}
+
+KvGeCircArc2d& KvGeCircArc2d::set(const KvGeCurve2d& curve1, const KvGeCurve2d& curve2,
+                                  const KvGeCurve2d& curve3, double& param1, double& param2,
+                                  double& param3, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    const auto* c3 = static_cast<const KvGeImpCurve3d*>(curve3.impEntity());
+    if (arcImp() && c1 && c2 && c3)
+        arcImp()->setTangentToCurves(*c1, *c2, *c3, param1, param2, param3, success);
+    return *this;
+}
+
+KvGeCircArc2d& KvGeCircArc2d::set(const KvGeCurve2d& curve1, const KvGeCurve2d& curve2,
+                                  double radius, double& param1, double& param2, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    if (arcImp() && c1 && c2) arcImp()->setFillet(*c1, *c2, radius, param1, param2, success);
+    return *this;
 }
 
 // ------------------------------------------------------ fillets, tangents

@@ -71,8 +71,10 @@ public:
                        const KvGeTol& tol = kvGeGlobalTol) const;
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // status takes a KvGeArcStatus code; a point too far out, inside the
-    // circle or on the arc has no tangent.
+    // A line through the point that touches the arc: its tangent at a point
+    // of the arc, else a tangent of its circle from outside whose point of
+    // contact lies on the arc. status takes a KvGeArcStatus code for a point
+    // too far out, inside the circle, or on no such line.
     bool tangent(const KvGePoint2d& point, KvGeLine2d& line, const KvGeTol& tol,
                  int& status) const;
     // The points of contact of the tangents from the point.

@@ -136,20 +136,49 @@ bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line,
 bool KvGeCircArc3d::tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
                             int& status) const {
     status = KvGeArcStatus::kOk;
-    if (!arcImp()) return false;
-    const double largest =
-        std::fmax(std::fabs(point.x), std::fmax(std::fabs(point.y), std::fabs(point.z)));
-    if (largest > 1e66) {
-        status = KvGeArcStatus::kPointTooFarOut;
-        return false;
-    }
-    if (radius() > center().distanceTo(point) + tol.pointTolerance()) {
-        status = KvGeArcStatus::kPointInsideCircle;
-        return false;
-    }
-    if (arcImp()->isOn(point, kvGeGlobalTol)) {
-        status = KvGeArcStatus::kPointOnArc;
-        return false;
-    }
-    return tangent(point, line, tol);
+    auto* lineImp = static_cast<KvGeImpLinearEnt3d*>(line.impEntity());
+    return arcImp() && lineImp && arcImp()->tangentThrough(point, *lineImp, tol, status);
+}
+
+// ---------------------------------------------------------- constructions
+
+KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& p1, const KvGePoint3d& p2,
+                             const KvGePoint3d& p3) {
+    auto* imp = newArc(this, p1, p2, p3);
+    mImp = imp;
+    if (imp) imp->attach(this, KvGeEntityType::kCircArc3d);
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& p1, const KvGePoint3d& p2,
+                                  const KvGePoint3d& p3) {
+    if (arcImp()) arcImp()->set(p1, p2, p3);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& p1, const KvGePoint3d& p2,
+                                  const KvGePoint3d& p3, int& status) {
+    status = KvGeArcStatus::kOk;
+    if (arcImp()) arcImp()->set(p1, p2, p3, status);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGeCurve3d& curve1, const KvGeCurve3d& curve2,
+                                  const KvGeCurve3d& curve3, double& param1, double& param2,
+                                  double& param3, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    const auto* c3 = static_cast<const KvGeImpCurve3d*>(curve3.impEntity());
+    if (arcImp() && c1 && c2 && c3)
+        arcImp()->setTangentToCurves(*c1, *c2, *c3, param1, param2, param3, success);
+    return *this;
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGeCurve3d& curve1, const KvGeCurve3d& curve2,
+                                  double radius, double& param1, double& param2, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    if (arcImp() && c1 && c2) arcImp()->setFillet(*c1, *c2, radius, param1, param2, success);
+    return *this;
 }

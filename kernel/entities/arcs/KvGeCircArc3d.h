@@ -74,8 +74,10 @@ public:
     // The tangent line at a point of the arc's plane.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line,
                  const KvGeTol& tol = kvGeGlobalTol) const;
-    // status takes a KvGeArcStatus code; a point too far out, inside the
-    // circle or on the arc has no tangent.
+    // A line through the point that touches the arc: its tangent at a point
+    // of the arc, else a tangent of its circle from outside whose point of
+    // contact lies on the arc. status takes a KvGeArcStatus code for a point
+    // too far out, inside the circle, or on no such line.
     bool tangent(const KvGePoint3d& point, KvGeLine3d& line, const KvGeTol& tol,
                  int& status) const;
 

@@ -57,8 +57,10 @@ enum : int { kOk = 0, kSameCircle = 1, kPointAtDegenerateCentre = 2, kInside = 3
 
 // The circular arc handles: the three-point set (5 to 8: two of the points
 // coincide, or all three lie on one line) and the tangent from a point (9 to
-// 11: a coordinate of the point is too large to work with, the point lies on
-// the arc, or inside its circle).
+// 11: a coordinate of the point is too large to work with; no tangent of the
+// arc passes through it, because it lies on the circle beyond the arc or every
+// tangent through it touches the circle beyond the arc; it lies inside the
+// circle).
 namespace KvGeArcStatus {
 
 enum : int { kOk = 0 };
@@ -66,7 +68,7 @@ enum : int {
     kFirstAndSecondPointsCoincide = 5, kFirstAndThirdPointsCoincide = 6,
     kSecondAndThirdPointsCoincide = 7, kPointsOnOneLine = 8
 };
-enum : int { kPointTooFarOut = 9, kPointOnArc = 10, kPointInsideCircle = 11 };
+enum : int { kPointTooFarOut = 9, kNoTangentThroughPoint = 10, kPointInsideCircle = 11 };
 
 }  // namespace KvGeArcStatus
 

@@ -61,8 +61,25 @@ public:
                            double startAngle, double endAngle);
     KvGeImpEllipArc3d& set(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
 
-    // Constructions from other geometry.
+    // Constructions from other geometry; each notifies modified when it
+    // changes the arc.
+
+    // The circle from p1 through p2 to p3 over [0, angle at p3], about the
+    // normal they turn around. Points on one line give the flattened ellipse
+    // over the two outermost, run from p1 through p2 to p3; three equal
+    // points give both radii 0.
     KvGeImpEllipArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3);
+    // The same, with status a KvGeArcStatus code: two points that coincide,
+    // or points on one line, leave the arc as it was.
+    KvGeImpEllipArc3d& set(const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3,
+                           int& status);
+    // Why three points span no circle (global tolerance), or kOk.
+    static int threePointStatus(const KvGePoint3d& p1, const KvGePoint3d& p2,
+                                const KvGePoint3d& p3);
+    // The full circle touching three coplanar curves, found by Newton from
+    // the parameters, which come back as those of the points of contact.
+    // Three linear entities are solved in closed form. Only contacts that lie
+    // on their curves count as success; a failure leaves the arc as it was.
     KvGeImpEllipArc3d& setTangentToCurves(const KvGeImpCurve3d& curve1,
                                           const KvGeImpCurve3d& curve2,
                                           const KvGeImpCurve3d& curve3, double& t1, double& t2,
@@ -71,6 +88,12 @@ public:
                                          const KvGeImpLinearEnt3d& line2,
                                          const KvGeImpLinearEnt3d& line3, double& t1, double& t2,
                                          double& t3, bool& success);
+    // The arc of the radius from its contact on curve1 to that on curve2,
+    // bulging into the corner of their tangents, the parameters searched
+    // from t1 and t2 and coming back as the contacts'. False when the curves
+    // are not coplanar, the tangents at the starting points do not meet, no
+    // circle of the radius touches both curves where they are, or the arc
+    // comes out degenerate or closed.
     KvGeImpEllipArc3d& setFillet(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
                                  double radius, double& t1, double& t2, bool& success);
 
@@ -105,6 +128,13 @@ public:
     // the ellipse's level curve through it lies; false on the normal axis or
     // off the plane.
     bool tangentLine(const KvGePoint3d& point, KvGeImpLinearEnt3d& line, const KvGeTol& tol) const;
+    // The circular arc's tangent through the point: at a point of the arc its
+    // tangent there, from a point outside the circle the first tangent of
+    // the circle whose point of contact lies on the arc. status is a
+    // KvGeArcStatus code: the point too far out, inside the circle, or on no
+    // tangent of the arc (kNoTangentThroughPoint).
+    bool tangentThrough(const KvGePoint3d& point, KvGeImpLinearEnt3d& line, const KvGeTol& tol,
+                        int& status) const;
 
     // ----------------------------------------------------------- crossings
     bool intersectPlane(const KvGeImpPlanarEnt& plane, int& count, KvGePoint3d& p1,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/entities/arcs/KvGeEllipArc2d.h"
 #include "kernel/entities/linear/KvGeLine2d.h"
 #include "kernel/entities/linear/KvGeRay2d.h"
 
@@ -460,4 +461,62 @@ void KvGeTangentCircles::radiusAndTwoPoints(const KvGePoint2d& p, const KvGePoin
     const KvGeVector2d offset = std::sqrt(radius * radius - half * half) * unit(perp(p - q));
     add(middle + offset, radius);
     add(middle - offset, radius);
+}
+
+// ------------------------------------------------------------- ellipse
+
+KvGeTangentCircles::KvGeTangentCircles(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                                       const KvGeTol& tol) noexcept {
+    centredOnEllipse(ellipse, point, tol);
+}
+
+void KvGeTangentCircles::centredOnEllipse(const KvGeEllipArc2d& ellipse, const KvGePoint2d& p,
+                                          const KvGeTol& tol) {
+    if (!ellipse.impEntity()) return fail(Status::kNoRealSolution);
+    const KvGePoint2d centre = ellipse.center();
+    int kind = 0;
+    if (ellipse.isDegenerate(kind, tol)) {
+        // Nothing but its centre is left to touch.
+        if (p.isEqualTo(centre, tol)) return fail(Status::kCentreOnEllipse);
+        return add(p, p.distanceTo(centre));
+    }
+    // The whole ellipse counts, not only the arc's span.
+    const KvGeEllipArc2d whole(centre, ellipse.majorAxis(), ellipse.minorAxis(),
+                               ellipse.majorRadius(), ellipse.minorRadius());
+    if (whole.isOn(p, tol)) return fail(Status::kCentreOnEllipse);
+
+    // The feet of the normals from p, in the ellipse's frame.
+    const double a = ellipse.majorRadius();
+    const double b = ellipse.minorRadius();
+    const KvGeVector2d w = p - centre;
+    const double x = w.dotProduct(ellipse.majorAxis());
+    const double y = w.dotProduct(ellipse.minorAxis());
+    KvGePoint2d feet[4];
+    int found = 0;
+    const double f = 1.0 - (b / a) * (b / a);
+    const double g = x / a;
+    if (std::abs(y) < tol.pointTolerance()) {
+        feet[found++] = KvGePoint2d(a, 0.0);
+        feet[found++] = KvGePoint2d(-a, 0.0);
+        // Near the centre the normals from a point of the axis also reach the
+        // two points where the cosine is g / f, the nearest among them.
+        const double c = g / f;
+        if (std::abs(c) < 1.0) {
+            const double s = std::sqrt(1.0 - c * c);
+            feet[found++] = KvGePoint2d(a * c, b * s);
+            feet[found++] = KvGePoint2d(a * c, -b * s);
+        }
+    } else {
+        // The feet at t = tan(angle / 2).
+        const double h = (y / a) * (b / a);
+        double roots[4] = {};
+        solveQuartic(2.0 * (f + g) / h, 0.0, 2.0 * (g - f) / h, -1.0, roots, found);
+        if (found == 0) return fail(Status::kNoRealSolution);
+        for (int i = 0; i < found; ++i) {
+            const double t = roots[i];
+            feet[i] = KvGePoint2d(a * (1.0 - t * t) / (1.0 + t * t), b * 2.0 * t / (1.0 + t * t));
+        }
+    }
+    const KvGePoint2d local(x, y);
+    for (int i = 0; i < found; ++i) add(p, local.distanceTo(feet[i]));
 }

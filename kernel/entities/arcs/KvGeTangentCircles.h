@@ -7,6 +7,7 @@
 #include "kernel/foundation/KvGePoint2d.h"
 #include "kernel/foundation/KvGeTol.h"
 
+class KvGeEllipArc2d;
 class KvGeLine2d;
 
 // The planar circle problems of the arc constructions. Each constructor
@@ -17,6 +18,10 @@ class KvGeTangentCircles : public KvGeHeapObject<KvGeTangentCircles> {
 public:
     // No circle, status 0: a block for the static forms below to fill.
     KvGeTangentCircles() noexcept = default;
+    // Centred at the point, tangent to the full ellipse of the arc: one
+    // circle for each foot of a normal from the point, up to 4.
+    KvGeTangentCircles(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                       const KvGeTol& tol = kvGeGlobalTol) noexcept;
     // Tangent to three lines: a triangle gives its incircle first, then the
     // three excircles.
     KvGeTangentCircles(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoint2d& c,
@@ -113,6 +118,8 @@ private:
     // The parallel lines p1 and p2 with the line l that crosses them.
     void parallelPairAndLine(const KvGeLine2d& p1, const KvGeLine2d& p2, const KvGeLine2d& l,
                              const KvGeTol& tol);
+    void centredOnEllipse(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                          const KvGeTol& tol);
     void throughThreePoints(const KvGePoint2d& p, const KvGePoint2d& q, const KvGePoint2d& r,
                             const KvGeTol& tol);
 

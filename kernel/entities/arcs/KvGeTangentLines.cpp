@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "kernel/entities/arcs/KvGeEllipArc2d.h"
+#include "kernel/foundation/KvGeVector2dArray.h"
+
 namespace {
 
 namespace Status = KvGeTangentLineStatus;
@@ -150,4 +153,56 @@ void KvGeTangentLines::twoCircles(const KvGePoint2d& centre1, double radius1,
                onCircle(centre2, v, beta + quarter, radius2));
     addBetween(onCircle(centre1, v, quarter - beta, radius1),
                onCircle(centre2, v, quarter - beta, -radius2));
+}
+
+// ------------------------------------------------------------- ellipse
+
+KvGeTangentLines::KvGeTangentLines(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                                   const KvGeTol& tol) noexcept {
+    pointAndEllipse(ellipse, point, tol);
+}
+
+void KvGeTangentLines::pointAndEllipse(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                                       const KvGeTol& tol) noexcept {
+    // An ellipse that could not be made has nothing to touch, like one
+    // shrunk to its centre.
+    if (!ellipse.impEntity()) return fail(Status::kPointAtDegenerateCentre);
+    const KvGePoint2d centre = ellipse.center();
+    int kind = 0;
+    if (ellipse.isDegenerate(kind, tol)) {
+        // Nothing but its centre is left to touch.
+        if (point.isEqualTo(centre, tol)) return fail(Status::kPointAtDegenerateCentre);
+        return add(point, unit(centre - point), centre.distanceTo(point), 0.0);
+    }
+    // The whole ellipse counts, not only the arc's span.
+    const KvGeEllipArc2d whole(centre, ellipse.majorAxis(), ellipse.minorAxis(),
+                               ellipse.majorRadius(), ellipse.minorRadius());
+    if (!whole.impEntity()) return fail(Status::kPointAtDegenerateCentre);
+    if (whole.isInside(point, tol)) return fail(Status::kInside);
+    if (whole.isOn(point, tol)) {
+        KvGeVector2dArray derivatives;
+        const KvGePoint2d at = whole.evaluate(whole.paramOf(point, tol), 1, derivatives);
+        if (derivatives.length() < 1) return fail(Status::kPointAtDegenerateCentre);
+        return add(at, unit(derivatives[0]), 0.0, 0.0);
+    }
+
+    // Scaled to the unit circle, the points of contact lie at the angle
+    // acos(1 / distance) either side of the point's direction.
+    const double a = ellipse.majorRadius();
+    const double b = ellipse.minorRadius();
+    const KvGeVector2d u = ellipse.majorAxis();
+    const KvGeVector2d w = ellipse.minorAxis();
+    const KvGeVector2d d = point - centre;
+    const double x = d.dotProduct(u) / a;
+    const double y = d.dotProduct(w) / b;
+    const double theta = std::atan2(y, x);
+    const double ratio = 1.0 / std::sqrt(x * x + y * y);
+    const double delta = std::acos(ratio > 1.0 ? 1.0 : ratio);
+    const auto contact = [&](double angle) {
+        return centre + (a * std::cos(angle)) * u + (b * std::sin(angle)) * w;
+    };
+    const KvGePoint2d t1 = contact(theta + delta);
+    const KvGePoint2d t2 = contact(theta - delta);
+    add(point, unit(t1 - point), 0.0, t1.distanceTo(point));
+    if (!t2.isEqualTo(t1, tol)) add(point, unit(t2 - point), 0.0, t2.distanceTo(point));
 }

@@ -8,6 +8,8 @@
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector2d.h"
 
+class KvGeEllipArc2d;
+
 // The planar line problems of the arc code. Each constructor solves one
 // problem and keeps up to four lines: line i is points[i] + s directions[i]
 // with a unit direction, and its two ends (tangent points, or start and end)
@@ -22,6 +24,12 @@ public:
     // Common tangents of two circles, the outer ones first: up to 4.
     KvGeTangentLines(const KvGePoint2d& centre1, double radius1, const KvGePoint2d& centre2,
                      double radius2, const KvGeTol& tol = kvGeGlobalTol) noexcept;
+
+    // Through the point, tangent to the full ellipse of the arc: up to 2,
+    // each from the point to its point of contact (params1 0, params2 the
+    // distance).
+    KvGeTangentLines(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                     const KvGeTol& tol = kvGeGlobalTol) noexcept;
 
     // Copy line i out; nothing for an index outside the lines found.
     void lineAt(int i, KvGePoint2d& point, KvGeVector2d& direction) const noexcept;
@@ -43,6 +51,8 @@ private:
                         const KvGeTol& tol) noexcept;
     void twoCircles(const KvGePoint2d& centre1, double radius1, const KvGePoint2d& centre2,
                     double radius2, const KvGeTol& tol) noexcept;
+    void pointAndEllipse(const KvGeEllipArc2d& ellipse, const KvGePoint2d& point,
+                         const KvGeTol& tol) noexcept;
     void add(const KvGePoint2d& start, const KvGeVector2d& direction, double param1,
              double param2) noexcept;
     // The line from t2 towards t1, its first end at t1.

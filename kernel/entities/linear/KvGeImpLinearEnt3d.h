@@ -27,6 +27,13 @@ public:
                        bool upperBounded) noexcept;
     KvGeImpLinearEnt3d(const KvGePoint3d& origin, const KvGeVector3d& direction,
                        bool lowerBounded, bool upperBounded) noexcept;
+    // A fresh entity (origin, zero direction, unbounded) on which
+    // setTangentToCurves runs.
+    KvGeImpLinearEnt3d(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
+                       double& param1, double& param2, bool& success);
+    // The same, running setTangentFromPoint.
+    KvGeImpLinearEnt3d(const KvGeImpCurve3d& curve, const KvGePoint3d& point, double& param,
+                       bool& success);
     // Geometry and code; no links, no handle.
     KvGeImpLinearEnt3d(const KvGeImpLinearEnt3d& other) noexcept;
     ~KvGeImpLinearEnt3d() override = default;
@@ -41,10 +48,21 @@ public:
     KvGeImpLinearEnt3d& set(const KvGePoint3d& start, const KvGePoint3d& end, bool lowerBounded,
                             bool upperBounded);
 
-    // Segments tangent to curves: each turns this entity into the segment
-    // [0, 1] from the first point to the point of tangency.
+    // Segments tangent to curves: each turns this entity into a segment over
+    // [0, 1] (a 2-D one when it serves a 2-D handle) and searches by Newton
+    // from the given parameters, which come back as those of the points of
+    // contact. Tangency is taken in the plane of the curves.
+
+    // From curve1(param1) to curve2(param2), touching both. False when the
+    // curves are not coplanar, the search does not settle, or a contact lies
+    // beyond the end of its curve.
     void setTangentToCurves(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
                             double& param1, double& param2, bool& success);
+    // From the point to curve(param), where it touches the curve; a point on
+    // the curve gives the zero direction there. False when the curve is not
+    // planar, the point lies off its plane or no tangent is found (a point
+    // inside a closed convex curve has none); the entity then runs from the
+    // last curve point to the point.
     void setTangentFromPoint(const KvGeImpCurve3d& curve, const KvGePoint3d& point, double& param,
                              bool& success);
 
@@ -218,6 +236,10 @@ private:
                                KvGePoint3d& pointOnOther) const;
     bool closestPointsBySolve(KvGePoint3d& pointOnThis, const KvGeImpLinearEnt3d& other,
                               KvGePoint3d& pointOnOther) const;
+
+    // Interval [0, 1] and the segment code of this entity's dimension;
+    // notifies modified.
+    void becomeSegment();
 
     // The code of a kind: lines, rays and segments by their bounded sides.
     static int codeFor(bool lowerBounded, bool upperBounded, bool twoD) noexcept;

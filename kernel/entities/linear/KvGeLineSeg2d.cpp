@@ -1,5 +1,6 @@
 #include "kernel/entities/linear/KvGeLineSeg2d.h"
 
+#include "kernel/entities/curve/KvGeCurve2d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/core/KvGeLift2d.h"
 #include "kernel/entities/linear/KvGeLine2d.h"
@@ -26,6 +27,24 @@ KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& start, const KvGePoint2d& e
 
 KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGePoint2d& point, const KvGeVector2d& vector) {
     if (linearImp()) linearImp()->set(kvGeLift(point), kvGeLift(vector), true, true);
+    return *this;
+}
+
+KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGeCurve2d& curve1, const KvGeCurve2d& curve2,
+                                  double& param1, double& param2, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    if (linearImp() && c1 && c2)
+        linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
+    return *this;
+}
+
+KvGeLineSeg2d& KvGeLineSeg2d::set(const KvGeCurve2d& curve, const KvGePoint2d& point, double& param,
+                                  bool& success) {
+    success = false;
+    const auto* c = static_cast<const KvGeImpCurve3d*>(curve.impEntity());
+    if (linearImp() && c) linearImp()->setTangentFromPoint(*c, kvGeLift(point), param, success);
     return *this;
 }
 

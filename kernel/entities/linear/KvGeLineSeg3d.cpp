@@ -1,5 +1,6 @@
 #include "kernel/entities/linear/KvGeLineSeg3d.h"
 
+#include "kernel/entities/curve/KvGeCurve3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/surface/KvGePlane.h"
@@ -26,6 +27,24 @@ KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGePoint3d& start, const KvGePoint3d& e
 
 KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGePoint3d& point, const KvGeVector3d& vector) {
     if (linearImp()) linearImp()->set(point, vector, true, true);
+    return *this;
+}
+
+KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGeCurve3d& curve1, const KvGeCurve3d& curve2,
+                                  double& param1, double& param2, bool& success) {
+    success = false;
+    const auto* c1 = static_cast<const KvGeImpCurve3d*>(curve1.impEntity());
+    const auto* c2 = static_cast<const KvGeImpCurve3d*>(curve2.impEntity());
+    if (linearImp() && c1 && c2)
+        linearImp()->setTangentToCurves(*c1, *c2, param1, param2, success);
+    return *this;
+}
+
+KvGeLineSeg3d& KvGeLineSeg3d::set(const KvGeCurve3d& curve, const KvGePoint3d& point, double& param,
+                                  bool& success) {
+    success = false;
+    const auto* c = static_cast<const KvGeImpCurve3d*>(curve.impEntity());
+    if (linearImp() && c) linearImp()->setTangentFromPoint(*c, point, param, success);
     return *this;
 }
 

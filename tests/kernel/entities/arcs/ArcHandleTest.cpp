@@ -112,12 +112,13 @@ TEST(ArcHandles, StatusOfTheTangent) {
     EXPECT_EQ(status, KvGeArcStatus::kPointTooFarOut);
     EXPECT_FALSE(arc.tangent(KvGePoint3d(0, 0.5, 0), line, kvGeGlobalTol, status));
     EXPECT_EQ(status, KvGeArcStatus::kPointInsideCircle);
-    EXPECT_FALSE(arc.tangent(KvGePoint3d(0, 1, 0), line, kvGeGlobalTol, status));
-    EXPECT_EQ(status, KvGeArcStatus::kPointOnArc);
-    // On the circle beyond the arc: the tangent there.
-    EXPECT_TRUE(arc.tangent(KvGePoint3d(0, -1, 0), line, kvGeGlobalTol, status));
+    // On the arc: the tangent there.
+    EXPECT_TRUE(arc.tangent(KvGePoint3d(0, 1, 0), line, kvGeGlobalTol, status));
     EXPECT_EQ(status, KvGeArcStatus::kOk);
     EXPECT_TRUE(line.direction().isParallelTo(KvGeVector3d(1, 0, 0)));
+    // On the circle beyond the arc: no tangent of the arc passes there.
+    EXPECT_FALSE(arc.tangent(KvGePoint3d(0, -1, 0), line, kvGeGlobalTol, status));
+    EXPECT_EQ(status, KvGeArcStatus::kNoTangentThroughPoint);
     EXPECT_TRUE(arc.tangent(KvGePoint3d(0, 1, 0), line));
     EXPECT_TRUE(near(line.pointOnLine(), KvGePoint3d(0, 1, 0)));
 
