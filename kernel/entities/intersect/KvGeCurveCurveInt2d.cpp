@@ -17,10 +17,9 @@ KvGeImpCurve3d* impOf(const KvGeCurve2d& curve) noexcept {
 // 2-D curves are seen along the z axis.
 const KvGeVector3d kPlaneNormal(0.0, 0.0, 1.0);
 
-const KvGeImpInterval& impOf(const KvGeInterval& range) noexcept {
-    // A handle whose interval could not be had stands for an unbounded one.
-    static const KvGeImpInterval kUnbounded(1e-12);
-    return range.impInterval() ? *range.impInterval() : kUnbounded;
+// A handle whose interval could not be had stands for an unbounded one.
+KvGeImpInterval impOf(const KvGeInterval& range) noexcept {
+    return range.impInterval() ? *range.impInterval() : KvGeImpInterval(1e-12);
 }
 
 const KvGeCurve2d* handleOf(KvGeImpCurve3d* curve) {

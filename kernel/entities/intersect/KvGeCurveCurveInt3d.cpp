@@ -13,10 +13,9 @@ KvGeImpCurve3d* impOf(const KvGeCurve3d& curve) noexcept {
     return static_cast<KvGeImpCurve3d*>(curve.impEntity());
 }
 
-const KvGeImpInterval& impOf(const KvGeInterval& range) noexcept {
-    // A handle whose interval could not be had stands for an unbounded one.
-    static const KvGeImpInterval kUnbounded(1e-12);
-    return range.impInterval() ? *range.impInterval() : kUnbounded;
+// A handle whose interval could not be had stands for an unbounded one.
+KvGeImpInterval impOf(const KvGeInterval& range) noexcept {
+    return range.impInterval() ? *range.impInterval() : KvGeImpInterval(1e-12);
 }
 
 const KvGeCurve3d* handleOf(KvGeImpCurve3d* curve) {
