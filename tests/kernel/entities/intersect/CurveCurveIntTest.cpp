@@ -25,6 +25,7 @@
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 
@@ -340,6 +341,24 @@ TEST(CurveCurveInt, OnlyCrossingsAreTransversal) {
     EXPECT_EQ(c1, Code::kNotCoplanar);
     EXPECT_FALSE(skew.isTangential(0));
     EXPECT_FALSE(skew.isTransversal(0));
+}
+
+TEST(CurveCurveInt, FailedAllocationsNeverLeaveACurveUnlinked) {
+    // A curve the object could not link to would send it no notices: it is
+    // not taken.
+    Cross c;
+    for (long allowed = 0; allowed < 24; ++allowed) {
+        kvtest::FailAllocations guard(allowed);
+        Int it(&c.a, &c.b, kUp, kvGeGlobalTol);
+        if (it.curve1()) EXPECT_TRUE(it.hasLink(&c.a, Int::kCurveRelation));
+        if (it.curve2()) EXPECT_TRUE(it.hasLink(&c.b, Int::kCurveRelation));
+        EXPECT_LE(it.intersectionCount(), 1);
+    }
+    kvtest::FailAllocations guard(0);
+    const KvGeCurveCurveInt3d handle;
+    EXPECT_EQ(handle.impEntity(), nullptr);
+    EXPECT_EQ(handle.intersectionCount(), 0);
+    EXPECT_TRUE(handle.overlapDirection());
 }
 
 // ---------------------------------------------------------------- handles
