@@ -1,5 +1,7 @@
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 
+#include <memory>
+
 #include "kernel/entities/curve/KvGeCurve3d.h"
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
@@ -12,8 +14,6 @@
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/extension/KvGeExtensionEntries.h"
-
-#include <memory>
 
 // ------------------------------------------------------ entity interface
 
