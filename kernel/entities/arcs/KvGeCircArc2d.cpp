@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/entities/arcs/KvGeArcCrossingForms.h"
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/core/KvGeLift2d.h"
@@ -74,6 +75,16 @@ KvGeVector2d KvGeCircArc2d::refVec() const {
 }
 
 bool KvGeCircArc2d::isClockwise() const { return arcImp() && arcImp()->normal().z < 0.0; }
+
+bool KvGeCircArc2d::intersectWith(const KvGeCircArc2d& arc, int& count, KvGePoint2d& p1,
+                                  KvGePoint2d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withCircle(mImp, arc.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeCircArc2d::intersectWith(const KvGeLinearEnt2d& line, int& count, KvGePoint2d& p1,
+                                  KvGePoint2d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withLine(mImp, line.impEntity(), count, p1, p2, tol);
+}
 
 bool KvGeCircArc2d::isInside(const KvGePoint2d& point, const KvGeTol& tol) const {
     return arcImp() && arcImp()->isInside(kvGeLift(point), tol);

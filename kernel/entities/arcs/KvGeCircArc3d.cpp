@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/entities/arcs/KvGeArcCrossingForms.h"
+#include "kernel/entities/linear/KvGeLinearEnt3d.h"
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -86,6 +88,29 @@ KvGePoint3d KvGeCircArc3d::closestPointToPlane(const KvGePlanarEnt& plane,
     KvGePoint3d onArc;
     if (arcImp() && planeImp) pointOnPlane = planeImp->closestPointToCurve(*arcImp(), onArc, tol);
     return onArc;
+}
+
+bool KvGeCircArc3d::intersectWith(const KvGeCircArc3d& arc, int& count, KvGePoint3d& p1,
+                                  KvGePoint3d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withCircle(mImp, arc.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeCircArc3d::intersectWith(const KvGeLinearEnt3d& line, int& count, KvGePoint3d& p1,
+                                  KvGePoint3d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withLine(mImp, line.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeCircArc3d::intersectWith(const KvGePlanarEnt& plane, int& count, KvGePoint3d& p1,
+                                  KvGePoint3d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withPlane(mImp, plane.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeCircArc3d::projIntersectWith(const KvGeLinearEnt3d& line, const KvGeVector3d& projDir,
+                                      int& count, KvGePoint3d& onArc1, KvGePoint3d& onArc2,
+                                      KvGePoint3d& onLine1, KvGePoint3d& onLine2,
+                                      const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::seenAlong(mImp, line.impEntity(), projDir, count, onArc1, onArc2,
+                                           onLine1, onLine2, tol);
 }
 
 bool KvGeCircArc3d::isInside(const KvGePoint3d& point, const KvGeTol& tol) const {

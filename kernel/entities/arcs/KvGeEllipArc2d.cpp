@@ -1,6 +1,8 @@
 #include "kernel/entities/arcs/KvGeEllipArc2d.h"
 
 #include "kernel/entities/arcs/KvGeCircArc2d.h"
+#include "kernel/entities/arcs/KvGeArcCrossingForms.h"
+#include "kernel/entities/linear/KvGeLinearEnt2d.h"
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/core/KvGeLift2d.h"
 
@@ -78,6 +80,11 @@ bool KvGeEllipArc2d::isCircular(const KvGeTol& tol) const {
 }
 
 bool KvGeEllipArc2d::isClockWise() const { return arcImp() && arcImp()->normal().z < 0.0; }
+
+bool KvGeEllipArc2d::intersectWith(const KvGeLinearEnt2d& line, int& count, KvGePoint2d& p1,
+                                   KvGePoint2d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withLine(mImp, line.impEntity(), count, p1, p2, tol);
+}
 
 bool KvGeEllipArc2d::isInside(const KvGePoint2d& point, const KvGeTol& tol) const {
     return arcImp() && arcImp()->isInside(kvGeLift(point), tol);

@@ -1,6 +1,8 @@
 #include "kernel/entities/arcs/KvGeEllipArc3d.h"
 
 #include "kernel/entities/arcs/KvGeCircArc3d.h"
+#include "kernel/entities/arcs/KvGeArcCrossingForms.h"
+#include "kernel/entities/linear/KvGeLinearEnt3d.h"
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/surface/KvGePlanarEnt.h"
@@ -80,6 +82,24 @@ KvGeVector3d KvGeEllipArc3d::normal() const {
 
 bool KvGeEllipArc3d::isCircular(const KvGeTol& tol) const {
     return arcImp() && arcImp()->isCircular(tol);
+}
+
+bool KvGeEllipArc3d::intersectWith(const KvGeLinearEnt3d& line, int& count, KvGePoint3d& p1,
+                                   KvGePoint3d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withLine(mImp, line.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeEllipArc3d::intersectWith(const KvGePlanarEnt& plane, int& count, KvGePoint3d& p1,
+                                   KvGePoint3d& p2, const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::withPlane(mImp, plane.impEntity(), count, p1, p2, tol);
+}
+
+bool KvGeEllipArc3d::projIntersectWith(const KvGeLinearEnt3d& line, const KvGeVector3d& projDir,
+                                       int& count, KvGePoint3d& onArc1, KvGePoint3d& onArc2,
+                                       KvGePoint3d& onLine1, KvGePoint3d& onLine2,
+                                       const KvGeTol& tol) const {
+    return KvGeArcCrossingForms::seenAlong(mImp, line.impEntity(), projDir, count, onArc1, onArc2,
+                                           onLine1, onLine2, tol);
 }
 
 bool KvGeEllipArc3d::isInside(const KvGePoint3d& point, const KvGeTol& tol) const {

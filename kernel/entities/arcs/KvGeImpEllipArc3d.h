@@ -137,6 +137,10 @@ public:
                         int& status) const;
 
     // ----------------------------------------------------------- crossings
+    // Each writes up to two points and their count, and sets contact where
+    // two crossings merge into one touch; a cut parallel to the arc's plane
+    // writes nothing, so callers start count at 0. No state is kept between
+    // calls.
     bool intersectPlane(const KvGeImpPlanarEnt& plane, int& count, KvGePoint3d& p1,
                         KvGePoint3d& p2, bool& contact, const KvGeTol& tol) const;
     bool intersectLine(const KvGeImpLinearEnt3d& line, int& count, KvGePoint3d& p1,
@@ -147,6 +151,20 @@ public:
                                int& count, KvGePoint3d& onArc1, KvGePoint3d& onArc2,
                                KvGePoint3d& onLine1, KvGePoint3d& onLine2,
                                const KvGeTol& tol) const;
+    // Against lines and circles in closed form, each point coded by the rule
+    // of KvGeIntersectionConfiguration.h (kNotCoplanar off a common plane);
+    // circles about one centre give their shared pieces first. Any other
+    // pair is asked with the roles exchanged, and comes back to the curve
+    // base.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
+    // Where the offset of an ellipse at the distance, towards its centre
+    // about the normal, crosses itself; circles never do.
+    bool selfIntersections(KvGeIntersectionRecord& record, const KvGeVector3d& planeNormal,
+                           double offsetDistance, const KvGeTol& tol) const override;
+    // Arcs of one circle or ellipse, whichever way their axes point.
+    bool hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,
+                        const KvGeTol& tol) const override;
 
     // ------------------------------------------------------ entity interface
     bool isKindOf(int code, bool asPublic) const override;
@@ -277,6 +295,11 @@ private:
                        KvGeEllipEvalData* data) const;
     // The degenerate arc's segment along its surviving axis, or null.
     KvGeImpEntity3d* degenerateSegment(const KvGeTol& tol) const;
+    // Records the points where this arc meets the other curve, with their
+    // parameters and codes.
+    void recordMeetings(const KvGeImpCurve3d& other, const KvGePoint3d* points, int count,
+                        const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
+                        const KvGeTol& tol) const;
 
     KvGePoint3d mCenter;
     KvGeVector3d mMajorAxis{1.0, 0.0, 0.0};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
@@ -55,8 +56,16 @@ KvGeImpBoundBlock3d& KvGeImpEllipArc3d::boundBlock(KvGeImpBoundBlock3d& result, 
     const KvGePoint3d corner = mCenter - A - B;
     int kind = 0;
     if (isDegenerateKind(kind, kvGeGlobalTol)) {
+        // A flattened arc is boxed by its segment, whose ends need not be
+        // the arc's: a full flat ellipse starts and ends at one point.
+        const bool flat = kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d;
+        const std::unique_ptr<KvGeImpEntity3d> segment(
+            !oriented && flat ? degenerateSegment(kvGeGlobalTol) : nullptr);
         if (oriented)
             result.set(corner, 2.0 * A, 2.0 * B, KvGeVector3d::kZero);
+        else if (segment)
+            result.set(static_cast<const KvGeImpLinearEnt3d&>(*segment).startPoint(),
+                       static_cast<const KvGeImpLinearEnt3d&>(*segment).endPoint());
         else
             result.set(ps, pe);
     } else if (oriented) {

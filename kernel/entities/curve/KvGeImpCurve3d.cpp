@@ -1,5 +1,7 @@
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 
+#include <memory>
+
 #include "kernel/entities/curve/KvGeCurve3d.h"
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
@@ -167,6 +169,28 @@ void KvGeImpCurve3d::samplePoints(double, double, double, KvGeImpPointOnCurve3d&
 
 // ---------------------------------------------------------------- helpers
 
+namespace {
+
+// The ends of the segment a curve degenerate to one stands for: those of its
+// degenerate entity. A flattened closed curve starts and ends at one point,
+// which is no end of the segment it has become.
+bool degenerateSegmentEnds(const KvGeImpCurve3d& curve, KvGePoint3d& start, KvGePoint3d& end) {
+    KvGeImpEntity3d* made = nullptr;
+    if (!curve.isDegenerateEntity(made, kvGeGlobalTol) || !made) return false;
+    const std::unique_ptr<KvGeImpEntity3d> entity(made);
+    if (!entity->isKindOf(KvGeEntityType::kLinearEnt3d, false)) return false;
+    const auto& segment = static_cast<const KvGeImpLinearEnt3d&>(*entity);
+    start = segment.startPoint();
+    end = segment.endPoint();
+    return true;
+}
+
+bool isSegmentKind(int kind) noexcept {
+    return kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d;
+}
+
+}  // namespace
+
 void KvGeImpCurve3d::setPieceType(KvGeImpCurve3d* piece, int code3d, int code2d) const noexcept {
     if (piece) piece->setEntityType(entityType() < 0 ? -code2d : code3d);
 }
@@ -176,6 +200,10 @@ void KvGeImpCurve3d::boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimensio
     int kind = 0;
     if (isDegenerateKind(kind, kvGeGlobalTol)) {
         KvGePoint3d start, end;
+        if (isSegmentKind(kind) && degenerateSegmentEnds(*this, start, end)) {
+            result.set(start, end);
+            return;
+        }
         const bool hasStart = hasStartPoint(start);
         const bool hasEnd = hasEndPoint(end);
         if (hasStart || hasEnd) result.set(hasStart ? start : end, hasEnd ? end : start);
@@ -195,10 +223,12 @@ KvGePoint3d KvGeImpCurve3d::publicClosestPointTo(const KvGePoint3d& point,
             getInterval(interval);
             return evalPoint(interval.boundValue());
         }
-        if (kind == KvGeEntityType::kLineSeg3d || kind == KvGeEntityType::kLineSeg2d) {
+        if (isSegmentKind(kind)) {
             KvGePoint3d start, end;
-            hasStartPoint(start);
-            hasEndPoint(end);
+            if (!degenerateSegmentEnds(*this, start, end)) {
+                hasStartPoint(start);
+                hasEndPoint(end);
+            }
             return KvGeImpLinearEnt3d(start, end, true, true).closestPointTo(point, tol);
         }
     }

@@ -249,6 +249,22 @@ public:
     void snapToEndParam(const KvGeImpCurve3d& other, double& t, double s, bool atStart,
                         const KvGeTol& tol) const;
 
+    // Keeps, in order, the pairs whose point on this curve lies within this
+    // curve's interval and whose point on the other within the other's;
+    // count drops to their number.
+    void keepPairsWithinIntervals(const KvGeImpCurve3d& other, int& count, KvGePoint3d* onThis,
+                                  KvGePoint3d* onOther, const KvGeTol& tol) const;
+    // The same for points that must lie within both intervals.
+    void keepPointsWithinIntervals(const KvGeImpCurve3d& other, int& count, KvGePoint3d* points,
+                                   const KvGeTol& tol) const;
+    // Newton from (t1, t2) to a common point within both intervals, in the
+    // first `dimension` coordinates; a linear other is taken as the segment
+    // between its ends (1e10 out on an unbounded side). On success the
+    // parameters and the middle of the two points go out; otherwise t1 and t2
+    // stay as they were.
+    bool refineIntersection(const KvGeImpCurve3d& other, double& t1, double& t2, int dimension,
+                            KvGePoint3d& midpoint, const KvGeTol& tol) const;
+
     // Releases an external curve representation made by the extension
     // library; nothing happens without the library.
     static void deleteExternalCurve(void* representation);

@@ -8,6 +8,7 @@
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGeVector3d.h"
 
+class KvGeImpEllipArc3d;
 class KvGeImpInterval;
 class KvGeImpLinearEnt3d;
 
@@ -152,6 +153,10 @@ public:
     // The common part written into the given line: a line, ray or segment as
     // the envelopes cut it. False for parallel planes.
     bool intersectWith(const KvGeImpPlanarEnt& other, KvGeImpLinearEnt3d& line,
+                       const KvGeTol& tol) const;
+    // Up to two points where the arc crosses this entity, within both; false
+    // with count 0 when there are none, also for an arc in a parallel plane.
+    bool intersectWith(const KvGeImpEllipArc3d& arc, int& count, KvGePoint3d& p1, KvGePoint3d& p2,
                        const KvGeTol& tol) const;
     // The closest pair of two planar entities, this one's point first.
     void closestPointToPlanarEnt(const KvGeImpPlanarEnt& other, KvGePoint3d& thisPoint,

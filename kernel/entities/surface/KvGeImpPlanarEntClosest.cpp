@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
@@ -320,6 +321,24 @@ bool KvGeImpPlanarEnt::intersectWith(const KvGeImpPlanarEnt& other, KvGeImpLinea
              range.isBoundedAbove());
     line.setInterval(range, false);
     return true;
+}
+
+bool KvGeImpPlanarEnt::intersectWith(const KvGeImpEllipArc3d& arc, int& count, KvGePoint3d& p1,
+                                     KvGePoint3d& p2, const KvGeTol& tol) const {
+    // The arc meets the carrier on the line where the two planes cut; the
+    // envelope then picks what lies within it.
+    count = 0;
+    KvGeImpPlanarEnt arcPlane;
+    KvGeImpLinearEnt3d meet;
+    if (!carrierOf(*this).intersectWith(arc.getPlane(arcPlane), meet, tol)) return false;
+    int found = 0;
+    bool contact = false;
+    if (!arc.intersectLine(meet, found, p1, p2, contact, tol)) return false;
+    const bool first = isOn(p1, tol);
+    const bool second = found > 1 && isOn(p2, tol);
+    if (!first && second) p1 = p2;
+    count = (first ? 1 : 0) + (second ? 1 : 0);
+    return count > 0;
 }
 
 bool KvGeImpPlanarEnt::intersectBoundedWith(const KvGeImpPlanarEnt& bounded,
