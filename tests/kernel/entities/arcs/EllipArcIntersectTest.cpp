@@ -127,7 +127,9 @@ TEST(ArcPlane, UnitCircleAgainstPlanesAcrossIt) {
         KvGePoint3d p1, p2;
         EXPECT_EQ(arc.intersectPlane(plane, count, p1, p2, contact, kvGeGlobalTol), c.count > 0);
         EXPECT_EQ(count, c.count);
-        if (c.count > 0) EXPECT_EQ(contact, c.contact);
+        if (c.count > 0) {
+            EXPECT_EQ(contact, c.contact);
+        }
         const KvGePoint3d expected[2] = {c.p1, c.p2};
         const KvGePoint3d found[2] = {p1, p2};
         for (int i = 0; i < count; ++i) {
@@ -181,7 +183,9 @@ TEST(ArcPlane, RandomCutsLieOnBothAndEachCrossingOnce) {
             EXPECT_NEAR(plane.signedDistanceTo(p[i]), 0.0, 1e-10);
             EXPECT_NEAR(kvtest::ellipseResidual(arc, p[i]), 0.0, 1e-10);
         }
-        if (count == 2) EXPECT_GT(p[0].distanceTo(p[1]), 1e-6);
+        if (count == 2) {
+            EXPECT_GT(p[0].distanceTo(p[1]), 1e-6);
+        }
     }
 }
 

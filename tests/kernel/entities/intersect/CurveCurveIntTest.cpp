@@ -350,8 +350,12 @@ TEST(CurveCurveInt, FailedAllocationsNeverLeaveACurveUnlinked) {
     for (long allowed = 0; allowed < 24; ++allowed) {
         kvtest::FailAllocations guard(allowed);
         Int it(&c.a, &c.b, kUp, kvGeGlobalTol);
-        if (it.curve1()) EXPECT_TRUE(it.hasLink(&c.a, Int::kCurveRelation));
-        if (it.curve2()) EXPECT_TRUE(it.hasLink(&c.b, Int::kCurveRelation));
+        if (it.curve1()) {
+            EXPECT_TRUE(it.hasLink(&c.a, Int::kCurveRelation));
+        }
+        if (it.curve2()) {
+            EXPECT_TRUE(it.hasLink(&c.b, Int::kCurveRelation));
+        }
         EXPECT_LE(it.intersectionCount(), 1);
     }
     kvtest::FailAllocations guard(0);
