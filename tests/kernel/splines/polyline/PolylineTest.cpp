@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
@@ -28,6 +31,34 @@ KvGePoint3dArray randomVertices(RandomValues& random, int n) {
     KvGePoint3dArray points;
     for (int i = 0; i < n; ++i) points.append(random.point(5.0));
     return points;
+}
+
+// Dense samples of a curve over its interval; every knot of a polyline is
+// among them, so that its vertices are too.
+std::vector<KvGePoint3d> denseSamples(const KvGeImpCurve3d& curve, int perPiece) {
+    KvGeImpInterval range(1e-12);
+    curve.getInterval(range);
+    std::vector<double> breaks = {range.lowerBound()};
+    if (curve.isKindOf(KvGeEntityType::kPolyline3d, false)) {
+        const auto& line = static_cast<const KvGeImpPolyline3d&>(curve);
+        for (int i = 1; i + 1 < line.numKnots(); ++i) breaks.push_back(line.knotAt(i));
+    }
+    breaks.push_back(range.upperBound());
+    std::vector<KvGePoint3d> samples;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i)
+        for (int j = 0; j <= perPiece; ++j)
+            samples.push_back(
+                curve.evalPoint(breaks[i] + (breaks[i + 1] - breaks[i]) * j / perPiece));
+    return samples;
+}
+
+double bruteDistance(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b) {
+    const std::vector<KvGePoint3d> as = denseSamples(a, 300);
+    const std::vector<KvGePoint3d> bs = denseSamples(b, 300);
+    double best = INFINITY;
+    for (const KvGePoint3d& p : as)
+        for (const KvGePoint3d& q : bs) best = std::fmin(best, p.squaredDistanceTo(q));
+    return std::sqrt(best);
 }
 
 }  // namespace
@@ -135,6 +166,50 @@ TEST(Polyline, LengthIsTheSumOfSegments) {
                     1e-8 * line.endParam());
         EXPECT_NEAR(line.length(line.knotAt(1), line.knotAt(2), 1e-10),
                     line.knotAt(2) - line.knotAt(1), 1e-8 * line.endParam());
+    }
+}
+
+// A zig-zag against curves whose nearest approach is at one of its vertices
+// or along one of its pieces: the pair is as near as the densest sampling
+// of both, either way round, and both points lie on their curves.
+TEST(Polyline, ClosestPairsToCurvesFindVerticesAndPieces) {
+    const KvGeImpPolyline3d zigzag(pointsOf(
+        {{0, 0, 0}, {1, 1, 0.2}, {2, 0, 0}, {3, 1.1, -0.1}, {4, 0, 0}, {5, 1, 0.3}}));
+    const KvGeImpPolyline3d nearby(
+        pointsOf({{0.2, 1.6, 0.4}, {1.7, 1.3, -0.2}, {3.3, 1.5, 0.3}, {4.4, 1.25, 0.0}}));
+    const KvGeImpPolyline3d corner(pointsOf({{2.0, -0.6, 0.0}, {3.0, 0.4, 1.2}, {4.1, -0.5, 0.1}}));
+    const KvGeImpEllipArc3d circle(KvGePoint3d(2.6, 3.0, 0.5), KvGeVector3d(1, 0, 0),
+                                   KvGeVector3d(0, 0.8, 0.6), 1.2, 1.2);
+    const KvGeImpEllipArc3d ellipse(KvGePoint3d(1.0, -2.0, 0.0), KvGeVector3d(0.6, 0.8, 0),
+                                    KvGeVector3d(-0.8, 0.6, 0), 1.5, 0.7, 0.3, 2.8);
+    const TestHelix helix(0.8, 0.25, KvGeImpInterval(-3.0, 3.0));
+    const KvGeImpLinearEnt3d segment(KvGePoint3d(-1, 2.5, 1), KvGePoint3d(6, 1.5, -1), true, true);
+    const struct {
+        const char* name;
+        const KvGeImpCurve3d* curve;
+    } others[] = {{"nearby polyline", &nearby}, {"corner above", &corner},
+                  {"circle", &circle},          {"ellipse arc", &ellipse},
+                  {"helix", &helix},            {"segment", &segment}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        const double brute = bruteDistance(zigzag, *other.curve);
+        for (const bool polylineFirst : {true, false}) {
+            KvGeImpPointOnCurve3d onZigzag;
+            KvGeImpPointOnCurve3d onOther;
+            if (polylineFirst)
+                zigzag.closestPointsToCurve(*other.curve, onZigzag, onOther, kvGeGlobalTol);
+            else
+                other.curve->closestPointsToCurve(zigzag, onOther, onZigzag, kvGeGlobalTol);
+            ASSERT_EQ(onZigzag.curve(), &zigzag);
+            ASSERT_EQ(onOther.curve(), other.curve);
+            const KvGePoint3d p = onZigzag.point();
+            const KvGePoint3d q = onOther.point();
+            EXPECT_LE(p.distanceTo(q), brute + 1e-9) << polylineFirst;
+            EXPECT_GE(p.distanceTo(q), brute - 1e-4) << polylineFirst;
+            EXPECT_TRUE(near(zigzag.evalPoint(onZigzag.parameter()), p)) << polylineFirst;
+            EXPECT_TRUE(near(other.curve->evalPoint(onOther.parameter()), q)) << polylineFirst;
+        }
+        EXPECT_NEAR(zigzag.distanceToCurve(*other.curve, kvGeGlobalTol), brute, 1e-4);
     }
 }
 
