@@ -86,6 +86,11 @@ public:
     // or each vertex, over the interval.
     void closestPointsToCurve(const KvGeImpCurve3d& curve, KvGeImpPointOnCurve3d& onThis,
                               KvGeImpPointOnCurve3d& onOther, const KvGeTol& tol) const override;
+    // The covered parts of the pieces; negative when from > to.
+    double length(double from, double to, double tol) const override;
+    // Walks the pieces from the datum within the interval (a period from the
+    // datum when periodic); a length beyond its end gives that end.
+    double paramAtLength(double datum, double length, bool forward, double tol) const override;
 
     // ---------------------------------------------------------- spline slots
     int degree() const override { return 1; }

@@ -45,6 +45,60 @@ KvGePoint3d KvGeImpPolyline3d::pointOnSpan(int i, double t) const noexcept {
     return mControlPoints[i] + f * (mControlPoints[i + 1] - mControlPoints[i]);
 }
 
+// ------------------------------------------------------------------ length
+
+double KvGeImpPolyline3d::length(double from, double to, double) const {
+    if (from > to) return -length(to, from, 0.0);
+    double sum = 0.0;
+    for (int i = 0, n = spanCount(); i < n; ++i) {
+        double a = 0.0;
+        double b = 0.0;
+        if (coveredPart(i, from, to, a, b)) sum += pointOnSpan(i, a).distanceTo(pointOnSpan(i, b));
+    }
+    return sum;
+}
+
+double KvGeImpPolyline3d::paramAtLength(double datum, double length, bool forward,
+                                        double) const {
+    double lo = 0.0;
+    double hi = 0.0;
+    double period = 0.0;
+    double s = forward ? length : -length;
+    if (isPeriodic(period)) {
+        lo = forward ? datum : datum - period;
+        hi = forward ? datum + period : datum;
+        const double full = this->length(lo, hi, 0.0);
+        while (s < -full) s += full;
+        while (s > full) s -= full;
+    } else {
+        boundsOf(*this, lo, hi);
+    }
+    const int n = spanCount();
+    if (n == 0 || hi < lo || s == 0.0) return datum;
+    // Along the parameter for a positive s, against it for a negative one.
+    double still = std::fabs(s);
+    if (s > 0.0) {
+        for (int i = 0; i < n; ++i) {
+            double a = 0.0;
+            double b = 0.0;
+            if (!coveredPart(i, std::max(lo, datum), hi, a, b)) continue;
+            const double piece = pointOnSpan(i, a).distanceTo(pointOnSpan(i, b));
+            if (still <= piece) return a + (b - a) * (still / piece);
+            still -= piece;
+        }
+        return std::max(hi, datum);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double a = 0.0;
+        double b = 0.0;
+        if (!coveredPart(i, lo, std::min(hi, datum), a, b)) continue;
+        const double piece = pointOnSpan(i, a).distanceTo(pointOnSpan(i, b));
+        if (still <= piece) return b - (b - a) * (still / piece);
+        still -= piece;
+    }
+    return std::min(lo, datum);
+}
+
 // ------------------------------------------------------------ closest pairs
 
 void KvGeImpPolyline3d::closestPointsToCurve(const KvGeImpCurve3d& curve,

@@ -61,6 +61,18 @@ double bruteDistance(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b) {
     return std::sqrt(best);
 }
 
+// Vertices of a zig-zag with the knots 0 .. 6, not its chord lengths.
+KvGeImpPolyline3d zigzagOnIntegerKnots() {
+    return KvGeImpPolyline3d(knotsOf({0, 1, 2, 3, 4, 5, 6}),
+                             pointsOf({{0, 0, 0},
+                                       {1, 3, 0},
+                                       {2, 0, 1},
+                                       {4, 2, 1},
+                                       {5, -1, 0},
+                                       {9, 0, 0},
+                                       {9, 2, 2}}));
+}
+
 }  // namespace
 
 TEST(Polyline, ChordKnotsAndEvaluation) {
@@ -167,6 +179,37 @@ TEST(Polyline, LengthIsTheSumOfSegments) {
         EXPECT_NEAR(line.length(line.knotAt(1), line.knotAt(2), 1e-10),
                     line.knotAt(2) - line.knotAt(1), 1e-8 * line.endParam());
     }
+}
+
+// The length over a range is the sum of the parts of the pieces it covers,
+// whatever the knots; the parameter at a length inverts it.
+TEST(Polyline, LengthAndParameterAtLengthOnAnyKnots) {
+    const KvGeImpPolyline3d line = zigzagOnIntegerKnots();
+    KvGePoint3dArray v;
+    line.vertices(v);
+    std::vector<double> cumulative = {0.0};
+    for (int i = 0; i + 1 < v.length(); ++i)
+        cumulative.push_back(cumulative.back() + v[i].distanceTo(v[i + 1]));
+    // The length from knot 0 to t, piece by piece.
+    const auto along = [&](double t) {
+        const int i = std::min(static_cast<int>(std::floor(t)), 5);
+        return cumulative[i] + (t - i) * v[i].distanceTo(v[i + 1]);
+    };
+    EXPECT_NEAR(line.length(0.0, 5.5, 1e-10), along(5.5), 1e-12);
+    const double ranges[][2] = {{0, 6}, {0, 5.5}, {1.25, 3.75}, {2, 2.5}, {4.9, 5.1}, {3, 3}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << r[0] << " to " << r[1]);
+        const double expected = along(r[1]) - along(r[0]);
+        EXPECT_NEAR(line.length(r[0], r[1], 1e-10), expected, 1e-12);
+        EXPECT_NEAR(line.length(r[1], r[0], 1e-10), -expected, 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[0], expected, true, 1e-10), r[1], 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[1], expected, false, 1e-10), r[0], 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[1], -expected, true, 1e-10), r[0], 1e-12);
+    }
+    EXPECT_NEAR(line.paramAtLength(0.0, along(5.5), true, 1e-10), 5.5, 1e-12);
+    // Beyond the end of the interval: its end.
+    EXPECT_EQ(line.paramAtLength(1.0, 1e3, true, 1e-10), 6.0);
+    EXPECT_EQ(line.paramAtLength(1.0, 1e3, false, 1e-10), 0.0);
 }
 
 // A zig-zag against curves whose nearest approach is at one of its vertices
