@@ -91,6 +91,9 @@ public:
     // Walks the pieces from the datum within the interval (a period from the
     // datum when periodic); a length beyond its end gives that end.
     double paramAtLength(double datum, double length, bool forward, double tol) const override;
+    // The area between the pieces and the chord, in the plane the vertices
+    // lie in, signed by its normal.
+    bool area(double from, double to, double& area, const KvGeTol& tol) const override;
 
     // ---------------------------------------------------------- spline slots
     int degree() const override { return 1; }

@@ -99,6 +99,37 @@ double KvGeImpPolyline3d::paramAtLength(double datum, double length, bool forwar
     return std::min(lo, datum);
 }
 
+// -------------------------------------------------------------------- area
+
+bool KvGeImpPolyline3d::area(double from, double to, double& value, const KvGeTol& tol) const {
+    KvGeImpPlanarEnt plane;
+    if (!isPlanar(plane, tol)) return false;
+    KvGeImpInterval range(1e-12);
+    getInterval(range);
+    const auto inside = [&range](double t) {
+        return (!range.isBoundedBelow() || t >= range.lowerBound()) &&
+               (!range.isBoundedAbove() || t <= range.upperBound());
+    };
+    if (!inside(from) || !inside(to)) return false;
+    // The same area whichever way round the piece is given.
+    const double lo = std::min(from, to);
+    const double hi = std::max(from, to);
+    const KvGeVector3d n = plane.normal();
+    const KvGePoint3d start = evalPoint(lo);
+    const KvGePoint3d middle = start + (evalPoint(hi) - start) / 2.0;
+    // Twice the area each straight piece sweeps about the chord's midpoint.
+    double twice = 0.0;
+    for (int i = 0, count = spanCount(); i < count; ++i) {
+        double a = 0.0;
+        double b = 0.0;
+        if (!coveredPart(i, lo, hi, a, b)) continue;
+        const KvGePoint3d p = pointOnSpan(i, a);
+        twice += (p - middle).crossProduct(pointOnSpan(i, b) - p).dotProduct(n);
+    }
+    value = twice / 2.0;
+    return true;
+}
+
 // ------------------------------------------------------------ closest pairs
 
 void KvGeImpPolyline3d::closestPointsToCurve(const KvGeImpCurve3d& curve,

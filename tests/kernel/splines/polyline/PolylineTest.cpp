@@ -212,6 +212,47 @@ TEST(Polyline, LengthAndParameterAtLengthOnAnyKnots) {
     EXPECT_EQ(line.paramAtLength(1.0, 1e3, false, 1e-10), 0.0);
 }
 
+// The area between a piece and its chord is the polygon's in its plane,
+// exactly, whichever way round the piece is given.
+TEST(Polyline, AreaIsThePolygonsInItsPlane) {
+    const KvGeImpPolyline3d triangle(pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}}));
+    double area = 0.0;
+    ASSERT_TRUE(triangle.area(0.0, triangle.endParam(), area, kvGeGlobalTol));
+    EXPECT_NEAR(std::fabs(area), 3.0 * std::sqrt(2.0), 1e-12);
+    double swapped = 0.0;
+    ASSERT_TRUE(triangle.area(triangle.endParam(), 0.0, swapped, kvGeGlobalTol));
+    EXPECT_EQ(swapped, area);
+
+    // A pentagon in the xy plane, tilted and moved: the area of an open piece
+    // is that of the polygon its chord closes, by the shoelace formula.
+    const double xy[][2] = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}};
+    KvGePoint3dArray v;
+    const KvGeMatrix3d tilt = KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
+                              KvGeMatrix3d::rotation(0.9, KvGeVector3d(1, 2, -1), KvGePoint3d());
+    for (const auto& p : xy) {
+        KvGePoint3d q(p[0], p[1], 0.0);
+        q.transformBy(tilt);
+        v.append(q);
+    }
+    const KvGeImpPolyline3d pentagon(knotsOf({0, 1, 2, 3, 4}), v);
+    const auto shoelace = [&](int last) {
+        double twice = 0.0;
+        for (int i = 0; i <= last; ++i) {
+            const int j = i == last ? 0 : i + 1;
+            twice += xy[i][0] * xy[j][1] - xy[j][0] * xy[i][1];
+        }
+        return std::fabs(twice) / 2.0;
+    };
+    for (int last = 2; last <= 4; ++last) {
+        ASSERT_TRUE(pentagon.area(0.0, last, area, kvGeGlobalTol)) << last;
+        EXPECT_NEAR(std::fabs(area), shoelace(last), 1e-12) << last;
+    }
+    // Off the interval or off a plane: no area.
+    EXPECT_FALSE(pentagon.area(0.0, 4.5, area, kvGeGlobalTol));
+    const KvGeImpPolyline3d skew(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    EXPECT_FALSE(skew.area(0.0, skew.endParam(), area, kvGeGlobalTol));
+}
+
 // A zig-zag against curves whose nearest approach is at one of its vertices
 // or along one of its pieces: the pair is as near as the densest sampling
 // of both, either way round, and both points lie on their curves.
