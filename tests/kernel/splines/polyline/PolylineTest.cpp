@@ -253,6 +253,24 @@ TEST(Polyline, AreaIsThePolygonsInItsPlane) {
     EXPECT_FALSE(skew.area(0.0, skew.endParam(), area, kvGeGlobalTol));
 }
 
+// The area density of a polyline jumps at every vertex: the general
+// integration of the curve base meets its tolerance there or says it failed.
+TEST(Polyline, TheGeneralAreaOfAKinkedCurveIsRightOrRefused) {
+    const double exact = 3.0 * std::sqrt(2.0);
+    const KvGeImpPolyline3d shapes[] = {
+        KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+        KvGeImpPolyline3d(knotsOf({0, 1, 2, 3}), pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+        KvGeImpPolyline3d(knotsOf({0, 0.3, 2.9, 3.1}),
+                          pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+    };
+    for (const KvGeImpPolyline3d& triangle : shapes) {
+        double area = 0.0;
+        if (triangle.KvGeImpCurve3d::area(0.0, triangle.endParam(), area, kvGeGlobalTol)) {
+            EXPECT_NEAR(std::fabs(area), exact, 1e-8) << triangle.endParam();
+        }
+    }
+}
+
 // A zig-zag against curves whose nearest approach is at one of its vertices
 // or along one of its pieces: the pair is as near as the densest sampling
 // of both, either way round, and both points lie on their curves.
