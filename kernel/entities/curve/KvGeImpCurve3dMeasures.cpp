@@ -193,7 +193,11 @@ bool KvGeImpCurve3d::isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEn
                 plane.set(p1, w.crossProduct(u1));
             return true;
         }
-        if (!(std::fabs(w.dotProduct(s)) < pointTol)) return false;
+        // The distance between the carriers along their unit common normal.
+        // w is first taken across the first line: nearly parallel lines are
+        // then close along it, where that normal is least certain.
+        const KvGeVector3d across = w - w.dotProduct(u1) * u1;
+        if (!(std::fabs(across.dotProduct(s / s.length())) < pointTol)) return false;
         plane.set(p1, s);
         return true;
     }
