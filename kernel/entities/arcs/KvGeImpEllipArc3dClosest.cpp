@@ -54,6 +54,12 @@ double ellipseAngleFunction(void* data, double a) {
     return (d.v * d.v - d.w * d.w) * c * s - d.v * d.x0 * s + d.w * d.y0 * c;
 }
 
+// A hundredth of b^2 above -b^2. A point far nearer the long axis than its
+// foot (inside the evolute) has the root of f below it, crowded into a
+// sliver that t cannot resolve; the foot's angle can, and it tends to the
+// answer on the axis.
+double crowdedEnd(const EllipseFootData& data) { return 1e-2 * data.b2 - data.b2; }
+
 // The point seen along the direction on the plane; a direction in the plane
 // leaves it where it is.
 KvGePoint3d projectAlong(const KvGePoint3d& p, const KvGeImpPlanarEnt& plane,
@@ -208,49 +214,46 @@ void KvGeImpEllipArc3d::closestPointOnCurve(const KvGePoint3d& point,
             const double s = std::sqrt(std::fmax(0.0, 1.0 - c * c));
             target = mCenter + (v * c) * U + (Y < 0.0 ? -wr * s : wr * s) * V;
         }
+    } else if (EllipseFootData crowded{std::fabs(X), std::fabs(Y), v * v, wr * wr};
+               ellipseFootFunction(&crowded, crowdedEnd(crowded)) <= 0.0) {
+        EllipseAngleData angleData{crowded.x0, crowded.y0, v, wr};
+        const NmFunc foot(&angleData, ellipseAngleFunction, 0.0, std::numbers::pi / 2.0);
+        double a = 0.0;
+        foot.findRootInRange(a, 0.0);
+        target = mCenter + ((X < 0.0 ? -v : v) * std::cos(a)) * U +
+                 ((Y < 0.0 ? -wr : wr) * std::sin(a)) * V;
     } else {
         EllipseFootData data{std::fabs(X), std::fabs(Y), v * v, wr * wr};
-        const double sx = X < 0.0 ? -1.0 : 1.0;
-        const double sy = Y < 0.0 ? -1.0 : 1.0;
-        // A point far nearer the long axis than its foot (inside the evolute)
-        // puts the root within a sliver above -b^2 that t cannot resolve; the
-        // foot's angle can, and it tends to the answer on the axis.
-        const double crowded = 1e-2 * data.b2 - data.b2;
-        if (ellipseFootFunction(&data, crowded) <= 0.0) {
-            EllipseAngleData angleData{data.x0, data.y0, v, wr};
-            const NmFunc foot(&angleData, ellipseAngleFunction, 0.0, std::numbers::pi / 2.0);
-            double a = 0.0;
-            foot.findRootInRange(a, 0.0);
-            target = mCenter + (sx * v * std::cos(a)) * U + (sy * wr * std::sin(a)) * V;
+        const double D = 1e-4 - data.b2;
+        double lo = D;
+        double F = D + data.b2;
+        if (ellipseFootFunction(&data, D) <= 0.0) {
+            // The root lies above the crowded end, where f is positive; the
+            // fixed end may lie past the root.
+            lo = std::fmin(1e-6 - data.b2, crowdedEnd(data));
+            F = D;
         } else {
-            const double D = 1e-4 - data.b2;
-            double lo = D;
-            double F = D + data.b2;
-            if (ellipseFootFunction(&data, D) <= 0.0) {
-                // f is known positive at crowded; a fixed end may lie past the root.
-                lo = std::fmin(1e-6 - data.b2, crowded);
-                F = D;
-            } else {
-                const double G = 1e6 * data.a2;
-                const double step = std::fmax(data.b2, 1.0);
-                if (F < G) {
-                    for (;;) {
-                        if (ellipseFootFunction(&data, F) <= 0.0) break;
-                        lo = F;
-                        F += step;
-                        if (!(F < G)) break;
-                    }
+            const double G = 1e6 * data.a2;
+            const double step = std::fmax(data.b2, 1.0);
+            if (F < G) {
+                for (;;) {
+                    if (ellipseFootFunction(&data, F) <= 0.0) break;
+                    lo = F;
+                    F += step;
+                    if (!(F < G)) break;
                 }
             }
-            const NmFunc foot(&data, ellipseFootFunction, lo, F);
-            double t = 0.0;
-            if (!foot.findRootInRange(t, tolP)) {
-                pointOnCurve.setParameter(paramOf(point, kvGeGlobalTol));
-                return;
-            }
-            target = mCenter + (sx * (data.x0 / (t / data.a2 + 1.0))) * U +
-                     (sy * (data.y0 / (t / data.b2 + 1.0))) * V;
         }
+        const NmFunc foot(&data, ellipseFootFunction, lo, F);
+        double t = 0.0;
+        if (!foot.findRootInRange(t, tolP)) {
+            pointOnCurve.setParameter(paramOf(point, kvGeGlobalTol));
+            return;
+        }
+        const double sx = X < 0.0 ? -1.0 : 1.0;
+        const double sy = Y < 0.0 ? -1.0 : 1.0;
+        target = mCenter + (sx * (data.x0 / (t / data.a2 + 1.0))) * U +
+                 (sy * (data.y0 / (t / data.b2 + 1.0))) * V;
     }
 
     b = paramOf(target, kvGeGlobalTol);
