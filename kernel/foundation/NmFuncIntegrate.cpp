@@ -62,6 +62,15 @@ double NmFunc::gaussLegendreStep(double a, double m, double b, double previous,
     const double l = h * left;
     const double r = h * right;
     double estimate = r + l;
+    // Not a number (or infinite) in this piece: no refinement makes it one,
+    // and every comparison with it would pass it off as converged.
+    if (!std::isfinite(estimate)) {
+        if (!state.failed) {
+            state.failPoint = a;
+            state.failed = true;
+        }
+        return estimate;
+    }
 
     const double d = estimate - previous;
     state.lastCorrection = d / 256.0;

@@ -32,6 +32,37 @@ constexpr int kIsolationRetries = 64;
 // Enough halvings to close any bracket of doubles, with room for Newton steps.
 constexpr int kBracketIterations = 4 * 64;
 
+// Scales the coefficients by the power of two that brings the largest into
+// [1, 2): exactly, and with neither a root nor a sign changed, so that the
+// tolerances below judge every polynomial alike, whatever its scale.
+void scaleToUnit(NmPolynomial& p) noexcept {
+    const double largest = p.maxAbsCoefficient();
+    if (!(largest > 0.0) || !std::isfinite(largest)) return;
+    const int exponent = std::ilogb(largest);
+    for (int i = 0; i <= p.degree(); ++i) p.coefficient(i) = std::scalbn(p.coefficient(i), -exponent);
+}
+
+// The degree without the leading coefficients that would only put roots
+// beyond 1 / kRootTolerance: cn is negligible against c(n-k) when below
+// kRootTolerance^k of it. At unit size that is the trim at kRootTolerance
+// wherever the other coefficients are of unit size too, and, unlike it, it
+// holds at any scale.
+int degreeWithoutFarRoots(const NmPolynomial& p) noexcept {
+    int n = p.degree();
+    while (n > 0) {
+        const double lead = std::fabs(p.coefficient(n));
+        bool negligible = !(lead > 0.0);
+        double share = 1.0;
+        for (int k = 1; k <= n && !negligible && share > 0.0; ++k) {
+            share *= kRootTolerance;
+            negligible = lead <= share * std::fabs(p.coefficient(n - k));
+        }
+        if (!negligible) break;
+        --n;
+    }
+    return n;
+}
+
 // Largest of abs(ci) for i < n over abs(cn), for the first n + 1 coefficients.
 double rootBoundOf(const NmVector& c, int n) {
     if (n < 0) return 0.0;
@@ -447,7 +478,9 @@ NmPolynomial NmPolynomial::buildSturmChain(double tol) noexcept {
     // Leading coefficients that are exactly zero are not part of the polynomial.
     NmPolynomial p0(*this);
     p0.mDegree = std::min(p0.mDegree, n);
-    const NmPolynomial p1 = p0.derivative();
+    scaleToUnit(p0);
+    NmPolynomial p1 = p0.derivative();
+    scaleToUnit(p1);
     bool ok = p0.mDegree == n && p1.mDegree == n - 1;
 
     NmSturmNode* tail = nullptr;
@@ -467,6 +500,10 @@ NmPolynomial NmPolynomial::buildSturmChain(double tol) noexcept {
     NmPolynomial factor(-1);
     bool vanished = false;
     NmSturmNode* older = mChain;
+    // Rounding noise carried by the two latest members, relative to their
+    // largest coefficient: every division adds its own and passes theirs on.
+    double olderNoise = kEpsilon;
+    double newerNoise = kEpsilon;
     for (int i = 2; ok && i <= n; ++i) {
         const NmPolynomial& dividend = *older->member;
         const NmPolynomial& divisor = *older->next->member;
@@ -479,8 +516,16 @@ NmPolynomial NmPolynomial::buildSturmChain(double tol) noexcept {
             break;
         }
         s.negate();
+        // The remainder has vanished when it is rounding noise of the terms
+        // it was formed from, the dividend and the quotient times the divisor.
+        const double dividendSize = dividend.maxAbsCoefficient();
+        const double carriedSize = quotient.maxAbsCoefficient() * divisor.maxAbsCoefficient();
+        const double size = std::max(dividendSize, carriedSize);
+        const double noise = olderNoise * dividendSize + newerNoise * carriedSize +
+                             kEpsilon * static_cast<double>(dividend.mDegree + 1) * size;
+        const double small = std::max(tol * size, noise);
         bool allSmall = true;
-        for (int j = 0; j < m; ++j) allSmall = allSmall && std::fabs(s.mCoef[j]) < tol;
+        for (int j = 0; j < m; ++j) allSmall = allSmall && std::fabs(s.mCoef[j]) < small;
         if (allSmall) {
             // P and P' share the factor g: dividing it out makes every
             // multiple root count once.
@@ -493,7 +538,10 @@ NmPolynomial NmPolynomial::buildSturmChain(double tol) noexcept {
             vanished = true;
             break;
         }
-        s.trim(tol);
+        s.trim(small);
+        olderNoise = newerNoise;
+        newerNoise = noise / s.maxAbsCoefficient();
+        scaleToUnit(s);
         ok = append(s);
         older = older->next;
     }
@@ -660,11 +708,12 @@ bool NmPolynomial::polishRoot(double& x) const noexcept {
         if (std::fabs(f) < 1e-36 || (iteration > 0 && x == prevX) || f * prevF < 0.0 ||
             d * prevD < 0.0)
             return true;
-        // A flat point whose value is already rounding noise is a multiple
-        // root to working precision, not a failure.
-        if (d == 0.0)
-            return std::fabs(f) <=
-                   4.0 * static_cast<double>(mDegree + 1) * kEpsilon * splitMagnitude(x);
+        // A value that is already rounding noise is a root to working
+        // precision: a step taken from it, on the nearly flat slope of a
+        // multiple root, would throw x off the root.
+        if (std::fabs(f) <= 4.0 * static_cast<double>(mDegree + 1) * kEpsilon * splitMagnitude(x))
+            return true;
+        if (d == 0.0) return false;
         prevX = x;
         prevF = f;
         prevD = d;
@@ -814,9 +863,14 @@ int NmPolynomial::findEndRoots(double& left, double& right) const noexcept {
 
 int NmPolynomial::realRoots(NmVector& roots) const noexcept {
     roots.setSize(0);
-    NmPolynomial w(*this);
+    // The searches and the polish run on P brought to unit size: their
+    // thresholds are absolute, the roots are not.
+    NmPolynomial unit(*this);
+    if (unit.mDegree != mDegree) return 0;
+    scaleToUnit(unit);
+    NmPolynomial w(unit);
     if (w.mDegree != mDegree) return 0;
-    w.trim(kRootTolerance);
+    w.mDegree = degreeWithoutFarRoots(w);
     if (w.mDegree <= 0) return 0;
 
     NmVector found(std::max(mDegree, 1));
@@ -872,18 +926,35 @@ int NmPolynomial::realRoots(NmVector& roots) const noexcept {
             NmVector low;
             NmVector high;
             const int k = w.isolateRoots(low, high, kRootTolerance);
+            // Where a root of even multiplicity touches zero without a sign
+            // change, the square-free part of what is left crosses it.
+            NmPolynomial simple(-1);
+            bool divided = false;
             for (int j = 0; j < k && count < found.size(); ++j) {
-                const double fLow = w.evaluate(low[j]);
-                const double fHigh = w.evaluate(high[j]);
+                const NmPolynomial* crossing = &w;
+                double fLow = w.evaluate(low[j]);
+                double fHigh = w.evaluate(high[j]);
+                if (fHigh != 0.0 && !(fLow * fHigh < 0.0)) {
+                    if (!divided) {
+                        NmPolynomial chained(w);
+                        const NmPolynomial factor = chained.buildSturmChain(kRootTolerance);
+                        if (factor.mDegree >= 0) simple = w / factor;
+                        divided = true;
+                    }
+                    if (simple.mDegree < 0) continue;
+                    crossing = &simple;
+                    fLow = simple.evaluate(low[j]);
+                    fHigh = simple.evaluate(high[j]);
+                }
                 if (fHigh == 0.0)
                     found[count++] = high[j];
                 else if (fLow * fHigh < 0.0)
-                    found[count++] = closeBracket(w, low[j], fLow, high[j], fHigh);
+                    found[count++] = closeBracket(*crossing, low[j], fLow, high[j], fHigh);
             }
         }
     }
     for (int i = 0; i < count; ++i)
-        if (!polishRoot(found[i])) return 0;
+        if (!unit.polishRoot(found[i])) return 0;
     roots.resize(count);
     if (roots.size() != count) return 0;
     for (int i = 0; i < count; ++i) roots[i] = found[i];

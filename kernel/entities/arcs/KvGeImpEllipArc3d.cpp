@@ -268,17 +268,41 @@ bool KvGeImpEllipArc3d::isEqualTo(const KvGeImpEntity3d& other, const KvGeTol& t
 
 KvGeImpEntity3d& KvGeImpEllipArc3d::transformBy(const KvGeMatrix3d& xform) {
     mCenter.transformBy(xform);
-    mMajorAxis.transformBy(xform);
-    mMinorAxis.transformBy(xform);
-    const double s = mMajorAxis.length();
-    // A matrix that collapses the major axis leaves nothing to divide by: the
-    // radii go to zero with it instead of to NaN.
-    if (s > 0.0) {
-        mMajorAxis = mMajorAxis / s;
-        mMinorAxis = mMinorAxis / s;
+    // The images of two conjugate semi-diameters are conjugate semi-diameters
+    // of the image ellipse. Turning them by psi makes them its axes, and
+    // taking psi off the angle offset keeps every parameter on the image of
+    // its point.
+    KvGeVector3d majorImage = mMajorAxis;
+    KvGeVector3d minorImage = mMinorAxis;
+    majorImage.transformBy(xform);
+    minorImage.transformBy(xform);
+    const KvGeVector3d a = mMajorRadius * majorImage;
+    const KvGeVector3d b = mMinorRadius * minorImage;
+    const double aa = a.dotProduct(a);
+    const double bb = b.dotProduct(b);
+    const double ab = a.dotProduct(b);
+    double psi = 0.0;
+    // Of a circle every pair of perpendicular diameters are axes: keep these.
+    if (std::fabs(ab) > 1e-12 * (aa + bb) || std::fabs(aa - bb) > 1e-12 * (aa + bb)) {
+        psi = 0.5 * std::atan2(2.0 * ab, aa - bb);
+        // The axes a quarter turn apart are axes too: the pair nearest the
+        // images of the old ones.
+        if (psi > std::numbers::pi / 4.0)
+            psi -= std::numbers::pi / 2.0;
+        else if (psi < -std::numbers::pi / 4.0)
+            psi += std::numbers::pi / 2.0;
     }
-    mMajorRadius *= s;
-    mMinorRadius *= s;
+    const double c = std::cos(psi);
+    const double s = std::sin(psi);
+    const KvGeVector3d u = c * a + s * b;
+    const KvGeVector3d v = c * b - s * a;
+    mMajorRadius = u.length();
+    mMinorRadius = v.length();
+    // A collapsed semi-axis keeps the image of its old direction, so that
+    // nothing divides by zero.
+    mMajorAxis = mMajorRadius > 0.0 ? u / mMajorRadius : majorImage.normal(kvGeGlobalTol);
+    mMinorAxis = mMinorRadius > 0.0 ? v / mMinorRadius : minorImage.normal(kvGeGlobalTol);
+    mAngleOffset = intoHalfTurns(mAngleOffset - psi);
     notifyTransformed(xform);
     return *this;
 }
@@ -464,7 +488,7 @@ void KvGeImpEllipArc3d::fillFromShape(int order, CurveEvalRecord& record,
     double c = data ? data->cosine : 0.0;
     double s = data ? data->sine : 0.0;
     if (!record.isPointValid() || !data || (data->validMask & 1u) == 0) {
-        const double theta = reduceAngle(mAngleOffset + record.parameter());
+        const double theta = reduceAngle(shape.mAngleOffset + record.parameter());
         c = std::cos(theta);
         s = std::sin(theta);
         if (data) {

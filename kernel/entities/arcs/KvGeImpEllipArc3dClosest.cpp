@@ -36,6 +36,30 @@ double ellipseFootFunction(void* data, double t) {
     return d.x0 * d.x0 * d.a2 / (u * u) + d.y0 * d.y0 * d.b2 / (v * v) - 1.0;
 }
 
+// The same foot by its angle: the root in (0, pi/2) of
+//   (v^2 - w^2) cos sin - v x0 sin + w y0 cos,
+// where the residual to (v cos, w sin) is normal. It is positive at 0 and
+// negative at pi/2, and it has no other root there.
+struct EllipseAngleData {
+    double x0;
+    double y0;
+    double v;
+    double w;
+};
+
+double ellipseAngleFunction(void* data, double a) {
+    const auto& d = *static_cast<const EllipseAngleData*>(data);
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    return (d.v * d.v - d.w * d.w) * c * s - d.v * d.x0 * s + d.w * d.y0 * c;
+}
+
+// A hundredth of b^2 above -b^2. A point far nearer the long axis than its
+// foot (inside the evolute) has the root of f below it, crowded into a
+// sliver that t cannot resolve; the foot's angle can, and it tends to the
+// answer on the axis.
+double crowdedEnd(const EllipseFootData& data) { return 1e-2 * data.b2 - data.b2; }
+
 // The point seen along the direction on the plane; a direction in the plane
 // leaves it where it is.
 KvGePoint3d projectAlong(const KvGePoint3d& p, const KvGeImpPlanarEnt& plane,
@@ -190,13 +214,23 @@ void KvGeImpEllipArc3d::closestPointOnCurve(const KvGePoint3d& point,
             const double s = std::sqrt(std::fmax(0.0, 1.0 - c * c));
             target = mCenter + (v * c) * U + (Y < 0.0 ? -wr * s : wr * s) * V;
         }
+    } else if (EllipseFootData crowded{std::fabs(X), std::fabs(Y), v * v, wr * wr};
+               ellipseFootFunction(&crowded, crowdedEnd(crowded)) <= 0.0) {
+        EllipseAngleData angleData{crowded.x0, crowded.y0, v, wr};
+        const NmFunc foot(&angleData, ellipseAngleFunction, 0.0, std::numbers::pi / 2.0);
+        double a = 0.0;
+        foot.findRootInRange(a, 0.0);
+        target = mCenter + ((X < 0.0 ? -v : v) * std::cos(a)) * U +
+                 ((Y < 0.0 ? -wr : wr) * std::sin(a)) * V;
     } else {
         EllipseFootData data{std::fabs(X), std::fabs(Y), v * v, wr * wr};
         const double D = 1e-4 - data.b2;
         double lo = D;
         double F = D + data.b2;
         if (ellipseFootFunction(&data, D) <= 0.0) {
-            lo = 1e-6 - data.b2;
+            // The root lies above the crowded end, where f is positive; the
+            // fixed end may lie past the root.
+            lo = std::fmin(1e-6 - data.b2, crowdedEnd(data));
             F = D;
         } else {
             const double G = 1e6 * data.a2;

@@ -196,13 +196,14 @@ void KvGeImpObject::unlink(DependencyLink* link, const KvGeImpObject* onBehalfOf
 }
 
 bool KvGeImpObject::removeLink(KvGeImpObject* partner, const char* name) {
-    DependencyLink* start = firstLink(name);
-    if (!start || !partner || partner == this) return false;
+    if (!partner || partner == this) return false;
     KvGePointerArray released(0, 8);
     bool found = false;
     {
+        // The search reads links other threads may be unhooking: it runs
+        // under both locks, never before them.
         std::scoped_lock lock(mMutex, partner->mMutex);
-        for (DependencyLink* link = start; link; link = nextLink(link, name)) {
+        for (DependencyLink* link = firstLink(name); link; link = nextLink(link, name)) {
             if (link->mFirst == this && link->mSecond == partner) {
                 unlink(link, this, false, released);
                 found = true;

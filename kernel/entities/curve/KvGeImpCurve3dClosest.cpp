@@ -522,8 +522,9 @@ void KvGeImpCurve3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
                                           KvGeImpPointOnCurve3d& onThis,
                                           KvGeImpPointOnCurve3d& onOther,
                                           const KvGeTol& tol) const {
-    // A composite curve answers piece by piece.
-    if (curve.isKindOf(KvGeEntityType::kCompositeCurve3d, false)) {
+    // A composite curve answers piece by piece, and so does a polyline.
+    if (curve.isKindOf(KvGeEntityType::kCompositeCurve3d, false) ||
+        curve.isKindOf(KvGeEntityType::kPolyline3d, false)) {
         curve.closestPointsToCurve(*this, onOther, onThis, tol);
         return;
     }

@@ -44,6 +44,28 @@ double sweptArea(void* data, double t) {
         .dotProduct(sample->direction);
 }
 
+// The integral over [from, to] only when two partitions agree on it: the
+// whole, and two parts split at the golden section. A jump of f that both
+// rules of an adaptive step straddle alike passes that step's test unseen,
+// and so would a wrong value; it cannot sit so on both partitions. value is
+// the first integral in any case.
+bool agreedIntegral(const NmFunc& f, double from, double to, double tol, double& value) {
+    double error = 0.0;
+    double failPoint = 0.0;
+    if (!f.integrate(from, to, value, tol, error, failPoint)) return false;
+    const double split = from + 0.6180339887498949 * (to - from);
+    double first = 0.0;
+    double second = 0.0;
+    double firstError = 0.0;
+    double secondError = 0.0;
+    if (!f.integrate(from, split, first, tol, firstError, failPoint) ||
+        !f.integrate(split, to, second, tol, secondError, failPoint))
+        return false;
+    const double other = first + second;
+    return std::fabs(value - other) <=
+           tol * (std::fabs(value) + std::fabs(other)) + error + firstError + secondError;
+}
+
 // The arc length between two parameters; false when the integration gave up.
 bool arcLength(const NmFunc& speedOf, double from, double to, double tol, double& value) {
     double error = 0.0;
@@ -171,7 +193,11 @@ bool KvGeImpCurve3d::isCoplanarWith(const KvGeImpCurve3d& other, KvGeImpPlanarEn
                 plane.set(p1, w.crossProduct(u1));
             return true;
         }
-        if (!(std::fabs(w.dotProduct(s)) < pointTol)) return false;
+        // The distance between the carriers along their unit common normal.
+        // w is first taken across the first line: nearly parallel lines are
+        // then close along it, where that normal is least certain.
+        const KvGeVector3d across = w - w.dotProduct(u1) * u1;
+        if (!(std::fabs(across.dotProduct(s / s.length())) < pointTol)) return false;
         plane.set(p1, s);
         return true;
     }
@@ -300,9 +326,7 @@ bool KvGeImpCurve3d::area(double from, double to, double& value, const KvGeTol& 
     KvGePointOnCurveSampleDir sample(middle, onThis, plane.normal());
     const NmFunc swept(&sample, sweptArea);
     double integral = 0.0;
-    double error = 0.0;
-    double failPoint = 0.0;
-    if (!swept.integrate(from, to, integral, tol.pointTolerance(), error, failPoint)) {
+    if (!agreedIntegral(swept, from, to, tol.pointTolerance(), integral)) {
         value = integral;
         return false;
     }

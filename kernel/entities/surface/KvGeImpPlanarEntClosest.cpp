@@ -144,11 +144,24 @@ KvGePoint3d KvGeImpPlanarEnt::closestPointToCurve(const KvGeImpCurve3d& curve,
         KvGeImpPlanarEnt arcPlane;
         curve.isPlanar(arcPlane, tol);
         if (arcPlane.isParallelTo(*this, tol)) {
-            if (bounded) return closestBoundaryPointToCurve(curve, pointOnCurve, tol);
-            KvGeImpInterval range(1e-12);
-            curve.getInterval(range);
-            pointOnCurve = curve.evalPoint(range.boundValue());
-            return closestPointTo(pointOnCurve, tol);
+            if (!bounded) {
+                KvGeImpInterval range(1e-12);
+                curve.getInterval(range);
+                pointOnCurve = curve.evalPoint(range.boundValue());
+                return closestPointTo(pointOnCurve, tol);
+            }
+            // Every point of the arc is as high above the plane: one standing
+            // above the region is nearest. When neither end does, the arc can
+            // only reach over the region across an edge, where the edges find it.
+            const auto& arc = static_cast<const KvGeImpEllipArc3d&>(curve);
+            for (const KvGePoint3d& end : {arc.endPoint(), arc.startPoint()}) {
+                const KvGePoint3d foot = end - normal() * signedDistanceTo(end);
+                if (isInsideEnvelope(foot, tol)) {
+                    pointOnCurve = end;
+                    return foot;
+                }
+            }
+            return closestBoundaryPointToCurve(curve, pointOnCurve, tol);
         }
         KvGeImpLinearEnt3d meet;
         if (carrier.intersectWith(arcPlane, meet, tol)) {

@@ -81,6 +81,20 @@ public:
                                     const KvGeImpInterval& range, bool oriented) const override;
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
 
+    // Exact, piece by piece: a polyline is straight between its knots.
+    // The nearest pair of the other curve and each piece (its closed form)
+    // or each vertex, over the interval.
+    void closestPointsToCurve(const KvGeImpCurve3d& curve, KvGeImpPointOnCurve3d& onThis,
+                              KvGeImpPointOnCurve3d& onOther, const KvGeTol& tol) const override;
+    // The covered parts of the pieces; negative when from > to.
+    double length(double from, double to, double tol) const override;
+    // Walks the pieces from the datum within the interval (a period from the
+    // datum when periodic); a length beyond its end gives that end.
+    double paramAtLength(double datum, double length, bool forward, double tol) const override;
+    // The area between the pieces and the chord, in the plane the vertices
+    // lie in, signed by its normal.
+    bool area(double from, double to, double& area, const KvGeTol& tol) const override;
+
     // ---------------------------------------------------------- spline slots
     int degree() const override { return 1; }
     int order() const override { return 1; }
@@ -105,4 +119,11 @@ protected:
                            KvGeInterval& lastSpan, KvGePoint3d& point, KvGeVector3d& derivative);
     // Locates a point on the polyline within p: its parameter on success.
     bool locate(const KvGePoint3d& q, double p, double& t) const;
+    // Spans between consecutive vertices.
+    int spanCount() const noexcept;
+    // The part [a, b] of span i that [lo, hi] covers, the end spans reaching
+    // on past the end knots as evaluation does; false when it covers none.
+    bool coveredPart(int i, double lo, double hi, double& a, double& b) const noexcept;
+    // The point at t of the line of span i, whose knots differ.
+    KvGePoint3d pointOnSpan(int i, double t) const noexcept;
 };

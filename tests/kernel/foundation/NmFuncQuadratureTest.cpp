@@ -82,6 +82,28 @@ TEST(NmFuncQuadrature, GaussLegendreEdgeCases) {
     EXPECT_LT(pole.calls, 20000);
 }
 
+// An integrand that is not a number somewhere has no integral to report.
+TEST(NmFuncQuadrature, GaussLegendreFailsWhereTheIntegrandIsNotANumber) {
+    const Integral cases[] = {
+        {"root of a negative", [](double t) { return std::sqrt(t - 0.4); }, 0.0, 1.0, 0.0},
+        {"nowhere a number",
+         [](double) { return std::numeric_limits<double>::quiet_NaN(); }, 0.0, 1.0, 0.0},
+        {"not a number near the end", [](double t) { return t > 0.9 ? std::nan("") : t; }, 0.0,
+         1.0, 0.0},
+    };
+    for (const Integral& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe{c.f, nullptr};
+        const NmFunc f(&probe, probeF);
+        double value = 0.0, error = -7.0, failPoint = -1.0;
+        EXPECT_FALSE(f.integrate(c.a, c.b, value, 1e-10, error, failPoint));
+        EXPECT_EQ(error, -7.0);
+        EXPECT_GE(failPoint, c.a);
+        EXPECT_LE(failPoint, c.b);
+        EXPECT_LT(probe.calls, 20000);
+    }
+}
+
 TEST(NmFuncQuadrature, Romberg) {
     for (const Integral& c : kIntegrals) {
         if (!c.smooth) continue;

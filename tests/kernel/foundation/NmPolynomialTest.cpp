@@ -432,6 +432,83 @@ TEST(NmPolynomial, RealRootsOfRandomRealRootedPolynomials) {
     }
 }
 
+// Each known root has a found one within tol.
+void expectEachFound(const std::vector<double>& found, const std::vector<double>& known,
+                     double tol) {
+    for (double r : known)
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                [&](double x) { return std::fabs(x - r) <= tol; }))
+            << "root " << r << " missed";
+}
+
+// Scaling a polynomial changes none of its roots: not their number, nor
+// the chain's common factor, nor where they are found.
+TEST(NmPolynomial, RootsDoNotDependOnTheScale) {
+    struct Case {
+        std::vector<double> roots;
+        std::vector<std::pair<double, double>> complexRoots;
+        double tol;
+    };
+    const Case cases[] = {
+        {{2.0, 3.0}, {}, 1e-12},
+        {{1.0, 2.0, 3.0}, {}, 1e-12},
+        {{1.0, 1.0, -2.0}, {}, 1e-6},
+        {{-0.5, 4.0}, {{1.0, 2.0}}, 1e-12},
+    };
+    for (const Case& c : cases) {
+        const auto distinct = distinctSorted(c.roots);
+        const int k = static_cast<int>(distinct.size());
+        const int multiple = static_cast<int>(c.roots.size()) - k;
+        for (const double scale : {1.0, 1e-12, 3.7e-8, 1e-300, 1e250}) {
+            SCOPED_TRACE(testing::Message() << "first root " << c.roots[0] << ", scale " << scale);
+            NmPolynomial p = fromRoots(c.roots, c.complexRoots, scale);
+            EXPECT_EQ(p.countRoots(0), k);
+            NmPolynomial chained = p;
+            EXPECT_EQ(chained.buildSturmChain(1e-12).degree(), multiple);
+            NmVector low, high;
+            ASSERT_EQ(p.isolateRoots(low, high, 1e-12), k);
+            for (int j = 0; j < k; ++j) {
+                EXPECT_LT(low[j], distinct[j]);
+                EXPECT_GE(high[j], distinct[j]);
+            }
+            NmVector found;
+            p.realRoots(found);
+            const auto got = toStd(found);
+            expectRootsOf(p, got, c.roots, c.tol);
+            expectEachFound(got, distinct, c.tol);
+        }
+    }
+}
+
+// Degree 15: (x + 1) (x - 1)^2 (x - 2)^2 times a factor of degree 10 whose
+// only real roots are -823/512 and -669/512, the rest four complex pairs.
+TEST(NmPolynomial, DoubleRootsAmongFifteen) {
+    const std::vector<double> real = {-1.0, 1.0, 1.0, 2.0, 2.0, -823.0 / 512.0, -669.0 / 512.0};
+    NmPolynomial p = fromRoots(real, {{0.0, 1.0}, {0.5, 1.5}, {-0.5, 2.0}, {3.0, 1.0}});
+    ASSERT_EQ(p.degree(), 15);
+    const std::vector<double> distinct = distinctSorted(real);
+    EXPECT_EQ(p.countRoots(0), 5);
+
+    NmPolynomial chained = p;
+    const NmPolynomial g = chained.buildSturmChain(1e-12);
+    ASSERT_EQ(g.degree(), 2) << "the common factor (x - 1)(x - 2)";
+    for (double r : {1.0, 2.0}) EXPECT_NEAR(g(r) / g.maxAbsCoefficient(), 0.0, 1e-9);
+
+    NmVector low, high;
+    ASSERT_EQ(p.isolateRoots(low, high, 1e-12), 5);
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_LT(low[j], distinct[j]) << j;
+        EXPECT_GE(high[j], distinct[j]) << j;
+    }
+
+    // Every real root; a double one may come back from each deflation.
+    NmVector found;
+    EXPECT_LE(p.realRoots(found), static_cast<int>(real.size()));
+    const auto got = toStd(found);
+    expectRootsOf(p, got, real, 1e-6);
+    expectEachFound(got, distinct, 1e-6);
+}
+
 TEST(NmPolynomial, FailedAllocation) {
     NmPolynomial quintic = fromRoots({-2.0, -1.0, 0.5, 1.0, 3.0});
     {

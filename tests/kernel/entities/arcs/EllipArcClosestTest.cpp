@@ -94,6 +94,40 @@ TEST(ArcClosestPoint, KnownAnswers) {
     EXPECT_EQ(poc.parameter(), 1.0);
 }
 
+// Inside the evolute the two nearest points lie off the long axis. A point a
+// hair off the axis has a nearest distance within that hair of the one on
+// the axis, whatever the size and shape of the ellipse.
+TEST(ArcClosestPoint, ContinuousAcrossTheLongAxisInsideTheEvolute) {
+    struct Shape {
+        double major, minor, xOverEvolute;
+    };
+    const Shape shapes[] = {
+        {3.0, 1.0, 0.5},   {1.0, 3.0, 0.5},  {3000.0, 1000.0, 0.5},
+        {3e-3, 1e-3, 0.5}, {5.0, 0.2, 0.05}, {2.0, 1.0, 0.97},
+    };
+    const double heights[] = {0.0,  1e-12, -1e-11, 1e-10, -1e-10, 3e-10, 1e-9,
+                              -1e-8, 1e-7,  -1e-7,  5e-7,  1e-6,   1e-5};
+    for (const Shape& sh : shapes) {
+        const Arc arc(KvGePoint3d(1, -2, 0.5), KvGeVector3d(0, 1, 0), KvGeVector3d(-1, 0, 0),
+                      sh.major, sh.minor);
+        const bool majorLonger = sh.major > sh.minor;
+        const double v = majorLonger ? sh.major : sh.minor;
+        const double w = majorLonger ? sh.minor : sh.major;
+        const double x = sh.xOverEvolute * (v * v - w * w) / v;
+        // On the axis the feet are where cos = x v / (v^2 - w^2).
+        const double c = x * v / (v * v - w * w);
+        const double onAxis = std::hypot(v * c - x, w * std::sqrt(1.0 - c * c));
+        for (const double hs : heights) {
+            const double h = hs * v;
+            SCOPED_TRACE(testing::Message() << sh.major << " x " << sh.minor << " at height " << h);
+            const KvGePoint3d p = majorLonger ? inFrame(arc, x, h) : inFrame(arc, -h, x);
+            const double d = arc.closestPointTo(p, kvGeGlobalTol).distanceTo(p);
+            EXPECT_NEAR(d, onAxis, std::fabs(h) + 1e-12 * v);
+            expectNearest(arc, p);
+        }
+    }
+}
+
 TEST(ArcParameters, AxisAndGapAnswers) {
     const Arc arc(KvGePoint3d(1, 2, 3), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 1, 1, 0.5,
                   2.0);

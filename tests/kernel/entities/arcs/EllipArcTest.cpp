@@ -284,14 +284,50 @@ TEST(ArcIntervals, WideningGivesAFullTurnFromTheKeptEnd) {
 
 // --------------------------------------------------------------- transforms
 
-TEST(ArcTransforms, OnlyTheMajorAxisScalesTheRadii) {
-    Arc arc(KvGePoint3d(), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.0, 1.0);
+// An affine image of an ellipse is an ellipse: the transformed arc is that
+// ellipse, with unit perpendicular axes, and every query agrees with the
+// images of its points.
+TEST(ArcTransforms, AffineImagesAreTheImageEllipse) {
     KvGeMatrix3d stretch;
     stretch.entry[0][0] = 3.0;
+    KvGeMatrix3d shear;
+    shear.entry[0][1] = 1.5;
+    shear.entry[2][0] = -0.4;
+    KvGeMatrix3d mirrorStretch = KvGeMatrix3d::translation(KvGeVector3d(2, 0, -1));
+    mirrorStretch.entry[1][1] = -0.25;
+    kvtest::RandomValues random(5);
+    const KvGeMatrix3d matrices[] = {stretch, shear, mirrorStretch, random.affine(),
+                                     random.affine()};
+    for (const kvtest::ArcCase& c : kvtest::kArcCases) {
+        for (const KvGeMatrix3d& m : matrices) {
+            SCOPED_TRACE(c.name);
+            const Arc arc = kvtest::placedArc(c);
+            Arc image(arc);
+            image.transformBy(m);
+            EXPECT_NEAR(image.majorAxis().length(), 1.0, 1e-14);
+            EXPECT_NEAR(image.minorAxis().length(), 1.0, 1e-14);
+            EXPECT_NEAR(image.majorAxis().dotProduct(image.minorAxis()), 0.0, 1e-14);
+            EXPECT_EQ(image.startParam(), arc.startParam());
+            EXPECT_EQ(image.endParam(), arc.endParam());
+            for (int i = 0; i <= 8; ++i) {
+                const double t = c.start + (c.end - c.start) * i / 8.0;
+                KvGePoint3d p = arc.evalPoint(t);
+                p.transformBy(m);
+                EXPECT_TRUE(near(image.evalPoint(t), p, 1e-12)) << t;
+                EXPECT_NEAR(kvtest::ellipseResidual(image, p), 0.0, 1e-12) << t;
+                EXPECT_NEAR(kvtest::heightAbove(image, p), 0.0, 1e-12) << t;
+                EXPECT_TRUE(image.isOn(p, kvGeGlobalTol)) << t;
+                EXPECT_LT(image.distanceTo(p, kvGeGlobalTol), 1e-9) << t;
+                EXPECT_TRUE(near(image.evalPoint(image.paramOf(p, kvGeGlobalTol)), p, 1e-9)) << t;
+            }
+        }
+    }
+    // Radii 2 and 1 along x and y, x stretched by 3: radii 6 and 1.
+    Arc arc(KvGePoint3d(), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.0, 1.0);
     arc.transformBy(stretch);
     EXPECT_DOUBLE_EQ(arc.majorRadius(), 6.0);
-    EXPECT_DOUBLE_EQ(arc.minorRadius(), 3.0);
-    EXPECT_NEAR(arc.minorAxis().length(), 1.0 / 3.0, 1e-15);
+    EXPECT_DOUBLE_EQ(arc.minorRadius(), 1.0);
+    EXPECT_TRUE(near(arc.minorAxis(), KvGeVector3d(0, 1, 0)));
     // A matrix that flattens the major axis leaves zero radii, not NaN.
     KvGeMatrix3d flat;
     flat.entry[0][0] = 0.0;
@@ -299,6 +335,7 @@ TEST(ArcTransforms, OnlyTheMajorAxisScalesTheRadii) {
     flattened.transformBy(flat);
     EXPECT_EQ(flattened.majorRadius(), 0.0);
     EXPECT_FALSE(std::isnan(flattened.evalPoint(1.0).x));
+    EXPECT_TRUE(near(flattened.evalPoint(1.0), KvGePoint3d(0, std::sin(1.0), 0)));
 }
 
 TEST(ArcTransforms, ScalingKeepsRadiiPositive) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
 #include <random>
 #include <string>
 #include <thread>
@@ -151,6 +152,35 @@ TEST(Links, OppositeLinksFromTwoThreadsNeitherDeadlockNorLoseLinks) {
     delete a;
     EXPECT_EQ(b->headLink(), nullptr);
     delete b;
+}
+
+// Eight threads link and unlink their own partner to one shared first
+// object: every removal reads the shared list while others rewrite it.
+TEST(Links, ConcurrentAddAndRemoveOnASharedObjectLoseNothing) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 5000;
+    auto* shared = new TestObject(15);
+    TestObject* partners[kThreads];
+    for (auto*& p : partners) p = new TestObject(15);
+    int removed[kThreads] = {};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kRounds; ++i)
+                if (shared->addLink(partners[t], kOffset) &&
+                    shared->removeLink(partners[t], kOffset))
+                    ++removed[t];
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(removed[t], kRounds) << t;
+        EXPECT_EQ(partners[t]->headLink(), nullptr) << t;
+        delete partners[t];
+    }
+    EXPECT_EQ(shared->headLink(), nullptr);
+    delete shared;
 }
 
 TEST(Links, TwiceUnderOneNameMakesTwoAndTheNewerGoesFirst) {

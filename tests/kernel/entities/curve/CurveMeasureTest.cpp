@@ -170,6 +170,11 @@ TEST(CurveShape, CoplanarCurvesShareTheirPlane) {
     TestBezier parallel = straightBezier(m * KvGePoint3d(0, 3, 2), m * KvGeVector3d(1, -0.5, 0));
     TestBezier skew = straightBezier(m * KvGePoint3d(0, 3, 2), m * KvGeVector3d(0, 1, 1));
     TestBezier along = straightBezier(m * KvGePoint3d(3, 0, 0), m * KvGeVector3d(1, -0.5, 0));
+    // Turned by about 1e-6 in the plane: 1e-5 above it they are skew, through
+    // a point of the first line they cross.
+    const KvGeVector3d turned = KvGeVector3d(1, -0.5, 0) + 1e-6 * KvGeVector3d(0.5, 1, 0);
+    TestBezier hairSkew = straightBezier(m * KvGePoint3d(1, 1, 1e-5), m * turned);
+    TestBezier hairCrossing = straightBezier(m * (KvGePoint3d(1, 1, 0) - 1.5 * turned), m * turned);
 
     struct Case {
         const char* name;
@@ -187,6 +192,8 @@ TEST(CurveShape, CoplanarCurvesShareTheirPlane) {
         {"parallel lines", &inPlane, &parallel, true},
         {"skew lines", &inPlane, &skew, false},
         {"one line", &inPlane, &along, true},
+        {"nearly parallel skew lines", &inPlane, &hairSkew, false},
+        {"nearly parallel crossing lines", &inPlane, &hairCrossing, true},
     };
     for (const Case& c : cases) {
         KvGeImpPlanarEnt plane;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
@@ -28,6 +31,46 @@ KvGePoint3dArray randomVertices(RandomValues& random, int n) {
     KvGePoint3dArray points;
     for (int i = 0; i < n; ++i) points.append(random.point(5.0));
     return points;
+}
+
+// Dense samples of a curve over its interval; every knot of a polyline is
+// among them, so that its vertices are too.
+std::vector<KvGePoint3d> denseSamples(const KvGeImpCurve3d& curve, int perPiece) {
+    KvGeImpInterval range(1e-12);
+    curve.getInterval(range);
+    std::vector<double> breaks = {range.lowerBound()};
+    if (curve.isKindOf(KvGeEntityType::kPolyline3d, false)) {
+        const auto& line = static_cast<const KvGeImpPolyline3d&>(curve);
+        for (int i = 1; i + 1 < line.numKnots(); ++i) breaks.push_back(line.knotAt(i));
+    }
+    breaks.push_back(range.upperBound());
+    std::vector<KvGePoint3d> samples;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i)
+        for (int j = 0; j <= perPiece; ++j)
+            samples.push_back(
+                curve.evalPoint(breaks[i] + (breaks[i + 1] - breaks[i]) * j / perPiece));
+    return samples;
+}
+
+double bruteDistance(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b) {
+    const std::vector<KvGePoint3d> as = denseSamples(a, 300);
+    const std::vector<KvGePoint3d> bs = denseSamples(b, 300);
+    double best = INFINITY;
+    for (const KvGePoint3d& p : as)
+        for (const KvGePoint3d& q : bs) best = std::fmin(best, p.squaredDistanceTo(q));
+    return std::sqrt(best);
+}
+
+// Vertices of a zig-zag with the knots 0 .. 6, not its chord lengths.
+KvGeImpPolyline3d zigzagOnIntegerKnots() {
+    return KvGeImpPolyline3d(knotsOf({0, 1, 2, 3, 4, 5, 6}),
+                             pointsOf({{0, 0, 0},
+                                       {1, 3, 0},
+                                       {2, 0, 1},
+                                       {4, 2, 1},
+                                       {5, -1, 0},
+                                       {9, 0, 0},
+                                       {9, 2, 2}}));
 }
 
 }  // namespace
@@ -135,6 +178,140 @@ TEST(Polyline, LengthIsTheSumOfSegments) {
                     1e-8 * line.endParam());
         EXPECT_NEAR(line.length(line.knotAt(1), line.knotAt(2), 1e-10),
                     line.knotAt(2) - line.knotAt(1), 1e-8 * line.endParam());
+    }
+}
+
+// The length over a range is the sum of the parts of the pieces it covers,
+// whatever the knots; the parameter at a length inverts it.
+TEST(Polyline, LengthAndParameterAtLengthOnAnyKnots) {
+    const KvGeImpPolyline3d line = zigzagOnIntegerKnots();
+    KvGePoint3dArray v;
+    line.vertices(v);
+    std::vector<double> cumulative = {0.0};
+    for (int i = 0; i + 1 < v.length(); ++i)
+        cumulative.push_back(cumulative.back() + v[i].distanceTo(v[i + 1]));
+    // The length from knot 0 to t, piece by piece.
+    const auto along = [&](double t) {
+        const int i = std::min(static_cast<int>(std::floor(t)), 5);
+        return cumulative[i] + (t - i) * v[i].distanceTo(v[i + 1]);
+    };
+    EXPECT_NEAR(line.length(0.0, 5.5, 1e-10), along(5.5), 1e-12);
+    const double ranges[][2] = {{0, 6}, {0, 5.5}, {1.25, 3.75}, {2, 2.5}, {4.9, 5.1}, {3, 3}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << r[0] << " to " << r[1]);
+        const double expected = along(r[1]) - along(r[0]);
+        EXPECT_NEAR(line.length(r[0], r[1], 1e-10), expected, 1e-12);
+        EXPECT_NEAR(line.length(r[1], r[0], 1e-10), -expected, 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[0], expected, true, 1e-10), r[1], 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[1], expected, false, 1e-10), r[0], 1e-12);
+        EXPECT_NEAR(line.paramAtLength(r[1], -expected, true, 1e-10), r[0], 1e-12);
+    }
+    EXPECT_NEAR(line.paramAtLength(0.0, along(5.5), true, 1e-10), 5.5, 1e-12);
+    // Beyond the end of the interval: its end.
+    EXPECT_EQ(line.paramAtLength(1.0, 1e3, true, 1e-10), 6.0);
+    EXPECT_EQ(line.paramAtLength(1.0, 1e3, false, 1e-10), 0.0);
+}
+
+// The area between a piece and its chord is the polygon's in its plane,
+// exactly, whichever way round the piece is given.
+TEST(Polyline, AreaIsThePolygonsInItsPlane) {
+    const KvGeImpPolyline3d triangle(pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}}));
+    double area = 0.0;
+    ASSERT_TRUE(triangle.area(0.0, triangle.endParam(), area, kvGeGlobalTol));
+    EXPECT_NEAR(std::fabs(area), 3.0 * std::sqrt(2.0), 1e-12);
+    double swapped = 0.0;
+    ASSERT_TRUE(triangle.area(triangle.endParam(), 0.0, swapped, kvGeGlobalTol));
+    EXPECT_EQ(swapped, area);
+
+    // A pentagon in the xy plane, tilted and moved: the area of an open piece
+    // is that of the polygon its chord closes, by the shoelace formula.
+    const double xy[][2] = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}};
+    KvGePoint3dArray v;
+    const KvGeMatrix3d tilt = KvGeMatrix3d::translation(KvGeVector3d(1, -2, 3)) *
+                              KvGeMatrix3d::rotation(0.9, KvGeVector3d(1, 2, -1), KvGePoint3d());
+    for (const auto& p : xy) {
+        KvGePoint3d q(p[0], p[1], 0.0);
+        q.transformBy(tilt);
+        v.append(q);
+    }
+    const KvGeImpPolyline3d pentagon(knotsOf({0, 1, 2, 3, 4}), v);
+    const auto shoelace = [&](int last) {
+        double twice = 0.0;
+        for (int i = 0; i <= last; ++i) {
+            const int j = i == last ? 0 : i + 1;
+            twice += xy[i][0] * xy[j][1] - xy[j][0] * xy[i][1];
+        }
+        return std::fabs(twice) / 2.0;
+    };
+    for (int last = 2; last <= 4; ++last) {
+        ASSERT_TRUE(pentagon.area(0.0, last, area, kvGeGlobalTol)) << last;
+        EXPECT_NEAR(std::fabs(area), shoelace(last), 1e-12) << last;
+    }
+    // Off the interval or off a plane: no area.
+    EXPECT_FALSE(pentagon.area(0.0, 4.5, area, kvGeGlobalTol));
+    const KvGeImpPolyline3d skew(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    EXPECT_FALSE(skew.area(0.0, skew.endParam(), area, kvGeGlobalTol));
+}
+
+// The area density of a polyline jumps at every vertex: the general
+// integration of the curve base meets its tolerance there or says it failed.
+TEST(Polyline, TheGeneralAreaOfAKinkedCurveIsRightOrRefused) {
+    const double exact = 3.0 * std::sqrt(2.0);
+    const KvGeImpPolyline3d shapes[] = {
+        KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+        KvGeImpPolyline3d(knotsOf({0, 1, 2, 3}), pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+        KvGeImpPolyline3d(knotsOf({0, 0.3, 2.9, 3.1}),
+                          pointsOf({{0, 0, 0}, {2, 0, 2}, {0, 3, 0}, {0, 0, 0}})),
+    };
+    for (const KvGeImpPolyline3d& triangle : shapes) {
+        double area = 0.0;
+        if (triangle.KvGeImpCurve3d::area(0.0, triangle.endParam(), area, kvGeGlobalTol)) {
+            EXPECT_NEAR(std::fabs(area), exact, 1e-8) << triangle.endParam();
+        }
+    }
+}
+
+// A zig-zag against curves whose nearest approach is at one of its vertices
+// or along one of its pieces: the pair is as near as the densest sampling
+// of both, either way round, and both points lie on their curves.
+TEST(Polyline, ClosestPairsToCurvesFindVerticesAndPieces) {
+    const KvGeImpPolyline3d zigzag(pointsOf(
+        {{0, 0, 0}, {1, 1, 0.2}, {2, 0, 0}, {3, 1.1, -0.1}, {4, 0, 0}, {5, 1, 0.3}}));
+    const KvGeImpPolyline3d nearby(
+        pointsOf({{0.2, 1.6, 0.4}, {1.7, 1.3, -0.2}, {3.3, 1.5, 0.3}, {4.4, 1.25, 0.0}}));
+    const KvGeImpPolyline3d corner(pointsOf({{2.0, -0.6, 0.0}, {3.0, 0.4, 1.2}, {4.1, -0.5, 0.1}}));
+    const KvGeImpEllipArc3d circle(KvGePoint3d(2.6, 3.0, 0.5), KvGeVector3d(1, 0, 0),
+                                   KvGeVector3d(0, 0.8, 0.6), 1.2, 1.2);
+    const KvGeImpEllipArc3d ellipse(KvGePoint3d(1.0, -2.0, 0.0), KvGeVector3d(0.6, 0.8, 0),
+                                    KvGeVector3d(-0.8, 0.6, 0), 1.5, 0.7, 0.3, 2.8);
+    const TestHelix helix(0.8, 0.25, KvGeImpInterval(-3.0, 3.0));
+    const KvGeImpLinearEnt3d segment(KvGePoint3d(-1, 2.5, 1), KvGePoint3d(6, 1.5, -1), true, true);
+    const struct {
+        const char* name;
+        const KvGeImpCurve3d* curve;
+    } others[] = {{"nearby polyline", &nearby}, {"corner above", &corner},
+                  {"circle", &circle},          {"ellipse arc", &ellipse},
+                  {"helix", &helix},            {"segment", &segment}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        const double brute = bruteDistance(zigzag, *other.curve);
+        for (const bool polylineFirst : {true, false}) {
+            KvGeImpPointOnCurve3d onZigzag;
+            KvGeImpPointOnCurve3d onOther;
+            if (polylineFirst)
+                zigzag.closestPointsToCurve(*other.curve, onZigzag, onOther, kvGeGlobalTol);
+            else
+                other.curve->closestPointsToCurve(zigzag, onOther, onZigzag, kvGeGlobalTol);
+            ASSERT_EQ(onZigzag.curve(), &zigzag);
+            ASSERT_EQ(onOther.curve(), other.curve);
+            const KvGePoint3d p = onZigzag.point();
+            const KvGePoint3d q = onOther.point();
+            EXPECT_LE(p.distanceTo(q), brute + 1e-9) << polylineFirst;
+            EXPECT_GE(p.distanceTo(q), brute - 1e-4) << polylineFirst;
+            EXPECT_TRUE(near(zigzag.evalPoint(onZigzag.parameter()), p)) << polylineFirst;
+            EXPECT_TRUE(near(other.curve->evalPoint(onOther.parameter()), q)) << polylineFirst;
+        }
+        EXPECT_NEAR(zigzag.distanceToCurve(*other.curve, kvGeGlobalTol), brute, 1e-4);
     }
 }
 
