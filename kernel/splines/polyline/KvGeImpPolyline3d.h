@@ -86,6 +86,9 @@ public:
     // or each vertex, over the interval.
     void closestPointsToCurve(const KvGeImpCurve3d& curve, KvGeImpPointOnCurve3d& onThis,
                               KvGeImpPointOnCurve3d& onOther, const KvGeTol& tol) const override;
+    // The nearest foot on the covered part of any piece, over the interval.
+    void closestPointOnCurve(const KvGePoint3d& point, KvGeImpPointOnCurve3d& pointOnCurve,
+                             const KvGeTol& tol) const override;
     // The covered parts of the pieces; negative when from > to.
     double length(double from, double to, double tol) const override;
     // Walks the pieces from the datum within the interval (a period from the

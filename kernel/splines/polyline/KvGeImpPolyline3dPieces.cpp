@@ -189,3 +189,38 @@ void KvGeImpPolyline3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
     presetPointOnCurve(onThis, bestT, bestP);
     curve.presetPointOnCurve(onOther, bestS, bestQ);
 }
+
+void KvGeImpPolyline3d::closestPointOnCurve(const KvGePoint3d& point,
+                                            KvGeImpPointOnCurve3d& pointOnCurve,
+                                            const KvGeTol&) const {
+    pointOnCurve.setCurve(this);
+    double lo = 0.0;
+    double hi = 0.0;
+    boundsOf(*this, lo, hi);
+    bool found = false;
+    double best = 0.0;
+    double bestT = 0.0;
+    KvGePoint3d bestP;
+    for (int i = 0, n = spanCount(); i < n; ++i) {
+        double a = 0.0;
+        double b = 0.0;
+        if (!coveredPart(i, lo, hi, a, b)) continue;
+        const KvGePoint3d p = pointOnSpan(i, a);
+        const KvGeVector3d chord = pointOnSpan(i, b) - p;
+        const double ll = chord.dotProduct(chord);
+        const double f = ll > 0.0 ? std::clamp((point - p).dotProduct(chord) / ll, 0.0, 1.0) : 0.0;
+        const KvGePoint3d foot = p + f * chord;
+        const double d = foot.distanceTo(point);
+        if (found && !(d < best)) continue;
+        found = true;
+        best = d;
+        bestT = a + f * (b - a);
+        bestP = foot;
+    }
+    if (!found) {
+        // No piece to search: the polyline is a single point.
+        bestT = mKnots.isEmpty() ? 0.0 : mKnots[0];
+        bestP = evalPoint(bestT);
+    }
+    presetPointOnCurve(pointOnCurve, bestT, bestP);
+}

@@ -60,31 +60,10 @@ std::vector<double> chordKnots(bool flat) {
     return knots;
 }
 
-// Known kernel failures, reported and not yet fixed. The polylines take the
-// curve base's closest point and length, having no closed forms of their own,
-// and both assume a smooth curve:
-// - closestPointOnCurve looks for the roots of 2 (C - P) . C' over 18
-//   subintervals; beside a vertex the slope jumps, a subinterval holding the
-//   vertex shows one sign change, and the nearer span's root is missed. Seen
-//   from (0.936, 4.885, 1.935) next to the vertex (1, 5, 2) the answer lies
-//   0.1388 away on the span before the vertex (t = 11.33) while the span
-//   after it comes within 0.0742 (t = 11.50).
-// - length integrates the speed, which jumps at every knot when the knots are
-//   not the chord lengths: over [1.72, 4] of the polyline with knots 0 ... 4
-//   it answers 7.82822 where the chords sum to 7.82228.
-// - split cuts the vertices, not the interval: a polyline over part of its
-//   knots gives pieces at its interval's ends, and pieces that reach to the
-//   first and the last vertex beyond that interval.
-const kvtest::ContractExcuse kClosestBesideAVertex = {
-    kvtest::ContractCheck::ClosestPoint,
-    "the curve base's root search misses the nearer span beside a vertex (0.1388 found, 0.0742 "
-    "sampled, next to the vertex (1, 5, 2))",
-    true};
-const kvtest::ContractExcuse kLengthAcrossSpeedJumps = {
-    kvtest::ContractCheck::Length,
-    "the curve base integrates a speed that jumps at the knots: length(1.72, 4) is 7.82822, the "
-    "chords 7.82228",
-    true};
+// Known kernel failures, reported and not yet fixed: split cuts the
+// vertices, not the interval, so a polyline over part of its knots gives
+// pieces at its interval's ends, and pieces that reach to the first and the
+// last vertex beyond that interval.
 const kvtest::ContractExcuse kSplitIgnoresTheInterval = {
     kvtest::ContractCheck::Split,
     "the split cuts the vertices, not the interval: pieces at the interval's ends, and pieces "
@@ -100,15 +79,13 @@ const std::vector<CurveContractRow>& polylineRows() {
          .kinds = polyline3d,
          .impKinds = polyline3d,
          .splitKeepsParameters = true,
-         .breaks = chordKnots(false),
-         .excuses = {kClosestBesideAVertex}},
+         .breaks = chordKnots(false)},
         {.name = "Polyline3dWithKnots",
          .make = [] { return contractCurve3d<KvGePolyline3d>(uniformKnots(), vertices3d()); },
          .kinds = polyline3d,
          .impKinds = polyline3d,
          .splitKeepsParameters = true,
-         .breaks = {std::begin(kUniformKnots), std::end(kUniformKnots)},
-         .excuses = {kLengthAcrossSpeedJumps}},
+         .breaks = {std::begin(kUniformKnots), std::end(kUniformKnots)}},
         // Over a part of its knots, from inside one span to inside another.
         {.name = "Polyline3dPart",
          .make =
@@ -135,8 +112,7 @@ const std::vector<CurveContractRow>& polylineRows() {
          .impKinds = {T::kAugPolyline3d, T::kPolyline3d, T::kSplineEnt3d, T::kCurve3d, T::kEntity3d,
                       T::kObject},
          .splitKeepsParameters = true,
-         .breaks = chordKnots(false),
-         .excuses = {kClosestBesideAVertex}},
+         .breaks = chordKnots(false)},
     };
     return rows;
 }
