@@ -55,6 +55,10 @@ NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
     return v;
 }
 
+bool isFinite(const KvGePoint3d& p) noexcept {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // Both parameters or neither, so that the two arrays stay in step.
 void appendPair(KvGeDoubleArray& us, KvGeDoubleArray& ws, double u, double w) noexcept {
     if (us.append(u) < 0) return;
@@ -73,6 +77,10 @@ public:
         KvGeSampleSpan& s1 = mOne.prepare(n1);
         KvGeSampleSpan& s2 = mTwo.prepare(n2);
         if (KvGeSpanSearch::apart(s1, s2, mTol)) return;
+        if (mOne.isHopeless(n1) || mTwo.isHopeless(n2)) {
+            endGame(s1, s2, true);
+            return;
+        }
         const double a1 = KvGeSpanSearch::coneAngle(s1);
         const double a2 = KvGeSpanSearch::coneAngle(s2);
         const double m1 = middleOf(s1), m2 = middleOf(s2);
@@ -188,6 +196,7 @@ public:
     void search(KvGeSampleSpanNode* node, int depth) {
         KvGeSampleSpan& s = mOne.prepare(node);
         if (mHasVolume && s.volumeValid && s.volume.isDisjoint(mVolume, mTol)) return;
+        const bool hopeless = mOne.isHopeless(node);
         const double angle = KvGeSpanSearch::coneAngle(s);
         const double lo = lowerOf(s), hi = upperOf(s), m = middleOf(s);
         const bool along = s.cone.containsLine(mDirection, mTol);
@@ -211,7 +220,7 @@ public:
 
         // A corner of the curve on the segment keeps its cone wide however
         // small the span: the depth and the span's width end the splitting.
-        if (depth >= kEndGameDepth || !mOne.canSplit(node)) {
+        if (hopeless || depth >= kEndGameDepth || !mOne.canSplit(node)) {
             endGame(r, along, lo, m, hi);
             return;
         }
@@ -351,6 +360,21 @@ KvGeSampleSpanNode* KvGeSpanSearch::half(KvGeSampleSpanNode* node, bool upper) n
     return made ? tree.current() : nullptr;
 }
 
+bool KvGeSpanSearch::isHopeless(const KvGeSampleSpanNode* node) const noexcept {
+    const KvGeSampleSpan& s = node->span;
+    if (s.volumeValid) return false;
+    const KvGeSamplePointList& list = mData.sampleList();
+    const int d = mData.dimension();
+    for (int cell = s.first; cell >= 0; cell = list.next(cell)) {
+        const double* v = list.valuesAt(cell);
+        bool finite = true;
+        for (int i = 0; i < d; ++i) finite = finite && std::isfinite(v[i]);
+        if (finite) return false;
+        if (cell == s.last) break;
+    }
+    return true;
+}
+
 double KvGeSpanSearch::coneAngle(const KvGeSampleSpan& span) noexcept {
     return span.cone.aperture();
 }
@@ -469,6 +493,9 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
                      KvGeImpPointOnCurve3d& e2, bool coplanar, const KvGeVector3d& normal,
                      const KvGeRangeSeam& seam1, const KvGeRangeSeam& seam2,
                      KvGeIntersectionRecord& record, const KvGeTol& tol, double storedTol) {
+    // A search that met a point that is not a number met nothing.
+    e2.setParameter(w);
+    if (!isFinite(point) || !isFinite(e2.point())) return false;
     // A point at the seam of a closed range is found from both its ends.
     const double u2 = acrossSeam(seam1, u), w2 = acrossSeam(seam2, w);
     if (isIntersectionRecorded(point, u, w, record, tol) ||

@@ -114,6 +114,9 @@ public:
     // its ends, too narrow for its parameters' rounding) or no node can be had.
     KvGeSampleSpanNode* half(KvGeSampleSpanNode* node, bool upper) noexcept;
     bool canSplit(const KvGeSampleSpanNode* node) const noexcept;
+    // A span whose volume gave up and whose every sample point is not a
+    // number: splitting it can tell nothing more.
+    bool isHopeless(const KvGeSampleSpanNode* node) const noexcept;
 
     // The cone's angle, pi for a cone without axis.
     static double coneAngle(const KvGeSampleSpan& span) noexcept;

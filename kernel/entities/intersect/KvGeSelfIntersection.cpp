@@ -41,22 +41,18 @@ public:
 
     // Node a's span lies before node b's, or is the same.
     void search(KvGeSampleSpanNode* a, KvGeSampleSpanNode* b) {
+        // Pieces shorter than the tolerance in parameter are told apart no
+        // further.
+        if (widthOf(a->span) < mTau || widthOf(b->span) < mTau) return;
         const bool same = a == b;
-        if (widthOf(a->span) < mTau || widthOf(b->span) < mTau) {
-            // Separate pieces this small that still meet meet within the
-            // tolerance: one search settles it rather than dropping them.
-            if (!same && lowerOf(b->span) > upperOf(a->span)) {
-                const KvGeSampleSpan& sa = mSpans.prepare(a);
-                const KvGeSampleSpan& sb = mSpans.prepare(b);
-                if (!KvGeSpanSearch::apart(sa, sb, mTau))
-                    start(sa, sb, true, middleOf(sa), middleOf(sb));
-            }
-            return;
-        }
         KvGeSampleSpan& sa = mSpans.prepare(a);
         KvGeSampleSpan& sb = mSpans.prepare(b);
         const bool separate = lowerOf(sb) > upperOf(sa);
         if (separate && KvGeSpanSearch::apart(sa, sb, mTau)) return;
+        if (mSpans.isHopeless(a) || mSpans.isHopeless(b)) {
+            if (separate) start(sa, sb, true, middleOf(sa), middleOf(sb));
+            return;
+        }
         const double alphaA = KvGeSpanSearch::coneAngle(sa);
         const double alphaB = KvGeSpanSearch::coneAngle(sb);
 

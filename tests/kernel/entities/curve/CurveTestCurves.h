@@ -194,6 +194,23 @@ protected:
     }
 };
 
+// A helix of radius 1 and pitch 0.5 whose point is not a number at t = 0,
+// or nowhere a number at all.
+class UndefinedHelix : public TestHelix {
+public:
+    UndefinedHelix(bool everywhere, const KvGeImpInterval& interval)
+        : TestHelix(1.0, 0.5, interval), mEverywhere(everywhere) {}
+
+protected:
+    void evalLocal(const double* c, double t, KvGePoint3d& p, KvGeVector3d (&d)[4]) const override {
+        TestHelix::evalLocal(c, t, p, d);
+        if (mEverywhere || t == 0.0) p.x = std::nan("");
+    }
+
+private:
+    bool mEverywhere;
+};
+
 // The limacon ((b + a cos t) cos t, (b + a cos t) sin t, 0), periodic with
 // period 2 pi: with a > b it loops inside itself once, crossing itself at
 // the origin where cos t = -b / a; with b >= 2a it is convex.

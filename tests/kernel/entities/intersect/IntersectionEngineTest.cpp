@@ -12,7 +12,9 @@
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeTol.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/entities/EntityTestGeometry.h"
 #include "tests/kernel/entities/curve/CurveTestCurves.h"
 #include "tests/kernel/entities/intersect/EllipsePairs.h"
@@ -286,6 +288,46 @@ TEST(IntersectionEngine, LinearSecondCurveIsTheSegmentOverRange2) {
             EXPECT_NE(code1, code2);
         }
     }
+}
+
+KvGeImpPolyline3d polyline(std::initializer_list<KvGePoint3d> vertices) {
+    KvGePoint3dArray points;
+    for (const KvGePoint3d& p : vertices) points.append(p);
+    return KvGeImpPolyline3d(points);
+}
+
+TEST(IntersectionEngine, CornersThatStayWideEndTheSplitting) {
+    // A corner keeps its cone wide however small its span: the searches end
+    // by depth and by the span's width, and find the touching corner once.
+    const KvGeImpPolyline3d vee = polyline({{-1, 1, 0}, {0, 0, 0}, {1, 1, 0}});
+    const KvGeImpPolyline3d hat = polyline({{-1, -1, 0}, {0, 0, 0}, {1, -1, 0}});
+    const KvGeImpLinearEnt3d floor(KvGePoint3d(-2, 0, 0), KvGePoint3d(2, 0, 0), true, true);
+    for (const KvGeImpCurve3d* other : {static_cast<const KvGeImpCurve3d*>(&floor),
+                                        static_cast<const KvGeImpCurve3d*>(&hat)}) {
+        KvGeIntersectionRecord record;
+        ASSERT_TRUE(engine(vee, *other, record));
+        ASSERT_EQ(record.numPoints(), 1);
+        EXPECT_TRUE(kvtest::near(record.point(0), KvGePoint3d(0, 0, 0), 1e-9));
+        double u, w;
+        record.parameters(0, u, w);
+        EXPECT_NEAR(u, std::sqrt(2.0), 1e-9);
+    }
+}
+
+TEST(IntersectionEngine, SamplesThatAreNoNumbersEndTheSearch) {
+    // Nowhere a number: no volume can be fitted, nothing is found, and the
+    // search ends at once rather than splitting what it cannot bound.
+    const kvtest::UndefinedHelix nowhere(true, KvGeImpInterval(-1.0, 3.0));
+    const KvGeImpEllipArc3d ring(KvGePoint3d(0, 0, 1), kUp, 1.0);
+    KvGeIntersectionRecord record;
+    EXPECT_FALSE(engine(nowhere, ring, record));
+    // One sample short of a number: the crossing elsewhere is still found.
+    const kvtest::UndefinedHelix atZero(false, KvGeImpInterval(-1.0, 3.0));
+    ASSERT_TRUE(engine(atZero, ring, record));
+    ASSERT_EQ(record.numPoints(), 1);
+    double u, w;
+    record.parameters(0, u, w);
+    EXPECT_NEAR(u, 2.0, 1e-8);
 }
 
 TEST(IntersectionEngine, ConfigurationUsesTheSecondDerivativeWhereACurveStops) {
