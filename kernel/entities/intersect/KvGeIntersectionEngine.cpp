@@ -42,6 +42,9 @@ constexpr int kFewestSamples = 5;
 constexpr double kVolumeSwell = 1e-7;
 constexpr double kSameParameter = 1e-6;
 constexpr double kCurvatureGap = 1e-10;
+// Tangents closer than this (the sine of their angle) at a meeting make it
+// a contact.
+constexpr double kContactSine = 1e-6;
 
 std::atomic<std::uint64_t> gNewtonSearches{0};
 
@@ -89,18 +92,22 @@ public:
             const KvGeNewtonRequest r = request(s1, s2);
             // Tangents that are never parallel let the pieces meet once at most.
             if (s1.cone.isSeparatedFrom(s2.cone, mTol)) {
-                start(r, false, m1, m2);
-                return;
-            }
-            if (a1 < kNarrowCone && a2 < kNarrowCone) {
+                // A search that fails settles nothing while the pieces'
+                // volumes meet: look closer.
+                if (start(r, false, m1, m2) || depth >= kEndGameDepth) return;
+            } else if (a1 < kNarrowCone && a2 < kNarrowCone) {
                 const double starts[5][2] = {{m1, m2},
                                              {m1, upperOf(s2)},
                                              {m1, lowerOf(s2)},
                                              {upperOf(s1), m2},
                                              {lowerOf(s1), m2}};
+                bool met = false;
                 for (const auto& st : starts)
-                    if (start(r, true, st[0], st[1])) break;
-                return;
+                    if ((met = start(r, true, st[0], st[1]))) break;
+                // Nearly straight pieces that touch meet there only; pieces
+                // that cross may cross again close by, as two flat arcs
+                // do: those are split until their cones tell them apart.
+                if ((met && touches(mLast[0], mLast[1])) || depth >= kEndGameDepth) return;
             }
         } else if ((a1 < kVeryNarrowCone && a2 < kVeryNarrowCone) || depth >= kEndGameDepth) {
             endGame(s1, s2, false);
@@ -144,8 +151,18 @@ private:
         t[0] = u;
         t[1] = w;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
-        if (met) appendPair(mUs, mWs, t[0], t[1]);
-        return met;
+        if (!met) return false;
+        appendPair(mUs, mWs, t[0], t[1]);
+        mLast[0] = t[0];
+        mLast[1] = t[1];
+        return true;
+    }
+
+    bool touches(double u, double w) {
+        mE1.setParameter(u);
+        mE2.setParameter(w);
+        return meetsTangentially(mE1.derivative(1), mE1.derivative(2), mE2.derivative(1),
+                                 mE2.derivative(2), mTol);
     }
 
     // Every start that meets counts; the recording drops the repeats. From
@@ -179,6 +196,7 @@ private:
     double mTol;
     KvGeDoubleArray& mUs;
     KvGeDoubleArray& mWs;
+    double mLast[2] = {0.0, 0.0};
 };
 
 // A piece of curve against the segment from a to b; the segment's
@@ -203,14 +221,15 @@ public:
         const KvGeNewtonRequest r = request(s);
 
         if (s.coneValid) {
+            // As for two pieces: a failed search, or a crossing of a piece
+            // that may cross again, is looked at closer.
             if (!along) {
-                start(r, false, m);
-                return;
-            }
-            if (angle < kNarrowCone) {
+                if (start(r, false, m) || depth >= kEndGameDepth) return;
+            } else if (angle < kNarrowCone) {
+                bool met = false;
                 for (const double u : {m, hi, lo})
-                    if (start(r, true, u)) break;
-                return;
+                    if ((met = start(r, true, u))) break;
+                if ((met && touches(mLast)) || depth >= kEndGameDepth) return;
             }
         } else if (angle < kNarrowCone) {
             start(r, along, lo);
@@ -251,8 +270,19 @@ private:
         t[0] = u;
         t[1] = 0.5;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
-        if (met) mUs.append(t[0]);
-        return met;
+        if (!met) return false;
+        mUs.append(t[0]);
+        mLast = t[0];
+        return true;
+    }
+
+    bool touches(double u) {
+        KvGeVector3d along;
+        for (int i = 0; i < mDirection.size(); ++i)
+            along[static_cast<unsigned>(i)] = mDirection[i];
+        mE1.setParameter(u);
+        return meetsTangentially(mE1.derivative(1), mE1.derivative(2), along, KvGeVector3d::kZero,
+                                 mTol);
     }
 
     void endGame(const KvGeNewtonRequest& r, bool polished, double lo, double m, double hi) {
@@ -268,6 +298,7 @@ private:
     bool mHasVolume = false;
     double mTol;
     KvGeDoubleArray& mUs;
+    double mLast = 0.0;
 };
 
 // Ends the call's use of a sample data object.
@@ -383,6 +414,30 @@ bool KvGeSpanSearch::apart(const KvGeSampleSpan& a, const KvGeSampleSpan& b, dou
     return a.volumeValid && b.volumeValid && a.volume.isDisjoint(b.volume, tol);
 }
 
+namespace {
+
+// The part of the second derivative across the tangent, per squared speed:
+// the curvature vector, whichever way the curve runs.
+KvGeVector3d curvatureVector(const KvGeVector3d& t, const KvGeVector3d& second) noexcept {
+    const double speed2 = t.dotProduct(t);
+    return (second - (second.dotProduct(t) / speed2) * t) / speed2;
+}
+
+}  // namespace
+
+bool meetsTangentially(const KvGeVector3d& t1, const KvGeVector3d& s1, const KvGeVector3d& t2,
+                       const KvGeVector3d& s2, double tol) noexcept {
+    const double product = t1.length() * t2.length();
+    if (!(product > 0.0)) return true;
+    const double sine = t1.crossProduct(t2).length() / product;
+    if (!(sine >= kContactSine)) return true;
+    // Curves crossing at this angle with this difference of curvature part
+    // again about 2 sine / k further on, and stay within sine^2 / (2 k) of
+    // each other in between: within the tolerance that is one contact.
+    const double k = (curvatureVector(t1, s1) - curvatureVector(t2, s2)).length();
+    return sine * sine <= 2.0 * tol * k;
+}
+
 // --------------------------------------------------------------- frame
 
 void setUpSearchFrame(const KvGeImpPlanarEnt* plane, const KvGeVector3d& planeNormal,
@@ -487,6 +542,25 @@ double acrossSeam(const KvGeRangeSeam& seam, double t) noexcept {
     return t;
 }
 
+bool sameParameter(double a, double b, const KvGeRangeSeam& seam) noexcept {
+    return std::fabs(a - b) < kSameParameter || std::fabs(acrossSeam(seam, a) - b) < kSameParameter;
+}
+
+// A point found again: both parameters within 1e-6 of a recorded point's.
+// Its point need not lie within the tolerance of the recorded one: where the
+// curves cross at a small angle, two searches that each bring them within
+// the tolerance may stop that angle's reciprocal times farther apart along
+// them.
+bool isRepeat(const KvGeIntersectionRecord& record, double u, double w,
+              const KvGeRangeSeam& seam1, const KvGeRangeSeam& seam2) noexcept {
+    for (int i = 0; i < record.numPoints(); ++i) {
+        double p1 = 0.0, p2 = 0.0;
+        record.parameters(i, p1, p2);
+        if (sameParameter(u, p1, seam1) && sameParameter(w, p2, seam2)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointOnCurve3d& e1,
@@ -496,12 +570,7 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
     // A search that met a point that is not a number met nothing.
     e2.setParameter(w);
     if (!isFinite(point) || !isFinite(e2.point())) return false;
-    // A point at the seam of a closed range is found from both its ends.
-    const double u2 = acrossSeam(seam1, u), w2 = acrossSeam(seam2, w);
-    if (isIntersectionRecorded(point, u, w, record, tol) ||
-        isIntersectionRecorded(point, u2, w, record, tol) ||
-        isIntersectionRecorded(point, u, w2, record, tol) ||
-        isIntersectionRecorded(point, u2, w2, record, tol))
+    if (isIntersectionRecorded(point, u, w, record, tol) || isRepeat(record, u, w, seam1, seam2))
         return false;
     int codeA = KvGeIntersectionCode::kNotCoplanar;
     int codeB = KvGeIntersectionCode::kNotCoplanar;

@@ -82,10 +82,12 @@ KvGeRangeSeam rangeSeamOf(const KvGeImpCurve3d& curve, const KvGeImpInterval& ra
                           const KvGeTol& tol);
 
 // Records the candidate (u, w) at the point (curve 1's, untransformed)
-// unless the record holds it already, also under the other end of a closed
-// range: codes from both evaluators (set to u and w) when coplanar, else
-// KvGeIntersectionCode::kNotCoplanar twice. storedTol goes with it. True
-// when it was added.
+// unless the record holds it already: isIntersectionRecorded, or both
+// parameters within 1e-6 of a recorded point's, either end of a closed
+// range standing for the other. A point that is not a number on either
+// curve is no candidate. Codes from both evaluators (set to u and w) when
+// coplanar, else KvGeIntersectionCode::kNotCoplanar twice. storedTol goes
+// with it. True when it was added.
 bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointOnCurve3d& e1,
                      KvGeImpPointOnCurve3d& e2, bool coplanar, const KvGeVector3d& normal,
                      const KvGeRangeSeam& seam1, const KvGeRangeSeam& seam2,
@@ -130,6 +132,13 @@ private:
     KvGeCurveSampleData& mData;
     KvGePointerArray mGaveUp{0, 8};
 };
+
+// Whether two pieces meeting with these first and second derivatives touch
+// rather than cross: tangents parallel within a small angle, or one without
+// direction, or an angle so small against their difference of curvature
+// that a second crossing close by could not leave the tolerance between.
+bool meetsTangentially(const KvGeVector3d& t1, const KvGeVector3d& s1, const KvGeVector3d& t2,
+                       const KvGeVector3d& s2, double tol) noexcept;
 
 // Counted entries to the Newton searches of KvGeNewtonIntersect.h.
 bool engineNewtonFirstOrder(const KvGeNewtonRequest& request, NmVector& t);

@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kNarrowCone = 0.2;
 constexpr double kVeryNarrowCone = 0.1;
+// A pair that a search could not settle is looked at closer down to here.
+constexpr int kEndGameDepth = 20;
 // A piece whose tangent turns by less than this cannot loop onto itself.
 constexpr double kNoLoopCone = 1.0;
 // How near the range's ends a candidate made by the seam lies.
@@ -35,12 +37,12 @@ double widthOf(const KvGeSampleSpan& s) noexcept { return upperOf(s) - lowerOf(s
 
 class SelfSearch {
 public:
-    SelfSearch(KvGeSpanSearch& spans, KvGeImpPointOnCurve3d& e1, double tau, KvGeDoubleArray& us,
-               KvGeDoubleArray& ws) noexcept
-        : mSpans(spans), mE1(e1), mTau(tau), mUs(us), mWs(ws) {}
+    SelfSearch(KvGeSpanSearch& spans, KvGeImpPointOnCurve3d& e1, double tau, double pointTol,
+               KvGeDoubleArray& us, KvGeDoubleArray& ws) noexcept
+        : mSpans(spans), mE1(e1), mTau(tau), mPointTol(pointTol), mUs(us), mWs(ws) {}
 
     // Node a's span lies before node b's, or is the same.
-    void search(KvGeSampleSpanNode* a, KvGeSampleSpanNode* b) {
+    void search(KvGeSampleSpanNode* a, KvGeSampleSpanNode* b, int depth) {
         // Pieces shorter than the tolerance in parameter are told apart no
         // further.
         if (widthOf(a->span) < mTau || widthOf(b->span) < mTau) return;
@@ -61,9 +63,9 @@ public:
             KvGeSampleSpanNode* lower = mSpans.half(a, false);
             KvGeSampleSpanNode* upper = lower ? mSpans.half(a, true) : nullptr;
             if (!upper) return;
-            search(lower, lower);
-            search(lower, upper);
-            search(upper, upper);
+            search(lower, lower, depth + 1);
+            search(lower, upper, depth + 1);
+            search(upper, upper, depth + 1);
             return;
         }
 
@@ -79,13 +81,16 @@ public:
         }
 
         if (sa.coneValid && sb.coneValid) {
+            // As in the two-curve search: a failed search while the volumes
+            // meet, or a crossing of flat pieces that may cross again close
+            // by, is looked at closer.
             if (sa.cone.isSeparatedFrom(sb.cone, mTau)) {
-                start(sa, sb, false, middleOf(sa), middleOf(sb));
-                return;
-            }
-            if (alphaA < kNarrowCone && alphaB < kNarrowCone) {
-                start(sa, sb, true, middleOf(sa), middleOf(sb));
-                return;
+                if (start(sa, sb, false, middleOf(sa), middleOf(sb)) || depth >= kEndGameDepth)
+                    return;
+            } else if (alphaA < kNarrowCone && alphaB < kNarrowCone) {
+                if ((start(sa, sb, true, middleOf(sa), middleOf(sb)) && touches()) ||
+                    depth >= kEndGameDepth)
+                    return;
             }
         }
 
@@ -100,14 +105,14 @@ public:
             KvGeSampleSpanNode* h = mSpans.half(splitA ? a : b, upperHalf);
             if (!h) return;
             if (splitA)
-                search(h, b);
+                search(h, b, depth + 1);
             else
-                search(a, h);
+                search(a, h, depth + 1);
         }
     }
 
 private:
-    void start(const KvGeSampleSpan& sa, const KvGeSampleSpan& sb, bool polished, double u,
+    bool start(const KvGeSampleSpan& sa, const KvGeSampleSpan& sb, bool polished, double u,
                double w) {
         const KvGeNewtonRequest r{.first = &mE1,
                                   .second = &mE1,
@@ -116,19 +121,30 @@ private:
                                   .range2 = KvGeImpInterval(lowerOf(sb), upperOf(sb)),
                                   .tolerance = mTau};
         NmVector t(2);
-        if (t.size() != 2) return;
+        if (t.size() != 2) return false;
         t[0] = u;
         t[1] = w;
-        if (!(polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t))) return;
-        if (mUs.append(t[0]) < 0) return;
-        if (mWs.append(t[1]) < 0) mUs.removeAt(mUs.length() - 1);
+        if (!(polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t))) return false;
+        mLast[0] = t[0];
+        mLast[1] = t[1];
+        if (mUs.append(t[0]) >= 0 && mWs.append(t[1]) < 0) mUs.removeAt(mUs.length() - 1);
+        return true;
+    }
+
+    bool touches() {
+        mE1.setParameter(mLast[0]);
+        const KvGeVector3d t1 = mE1.derivative(1), s1 = mE1.derivative(2);
+        mE1.setParameter(mLast[1]);
+        return meetsTangentially(t1, s1, mE1.derivative(1), mE1.derivative(2), mPointTol);
     }
 
     KvGeSpanSearch& mSpans;
     KvGeImpPointOnCurve3d& mE1;
     double mTau;
+    double mPointTol;
     KvGeDoubleArray& mUs;
     KvGeDoubleArray& mWs;
+    double mLast[2] = {0.0, 0.0};
 };
 
 // The largest speed among the span's samples.
@@ -182,7 +198,7 @@ bool selfIntersectCurve(const KvGeImpCurve3d& curve, const KvGeImpInterval& rang
     KvGeDoubleArray us, ws;
     {
         KvGeSpanSearch spans(e1, *data);
-        SelfSearch(spans, e1, tau, us, ws).search(root, root);
+        SelfSearch(spans, e1, tau, pt, us, ws).search(root, root, 0);
     }
 
     if (isOnePeriod(curve, range)) {

@@ -17,7 +17,7 @@
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/entities/EntityTestGeometry.h"
 #include "tests/kernel/entities/curve/CurveTestCurves.h"
-#include "tests/kernel/entities/intersect/EllipsePairs.h"
+#include "tests/kernel/entities/intersect/IntersectTestCurves.h"
 
 namespace {
 
@@ -74,6 +74,8 @@ struct PairCase {
     int crossings, contacts;
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
 const double kCut = std::acos(-std::sqrt(0.2));  // a crossing of the 2:1 and 1:2 ellipses
 
 // Ellipses placed off the axes where the case allows; the expected counts
@@ -82,6 +84,15 @@ const PairCase kPairs[] = {
     {"apart", {0, 0, 1, 1, 0}, 0, kTwoPi, {5, 0.5, 1.5, 1, 0.3}, 0, kTwoPi, 0, 0},
     {"one crossing in range 2", {0, 0, 1, 1, 0}, 0, kTwoPi, {1, 0, 1, 1, 0}, 0, M_PI, 1, 0},
     {"two crossings", {0.3, -0.2, 2, 1, 0.4}, 0, kTwoPi, {2.1, 0.7, 1, 1, 0}, 0, kTwoPi, 2, 0},
+    // Flat arcs of two ellipses cross twice 0.07 apart: one search from the
+    // nearly straight pieces finds only one.
+    {"two crossings close together",
+     {0.12584898799849964, 0.56091721675163808, 1.723271384682693, 0.3362910957567366,
+      0.13642720809703943},
+     0, kTwoPi,
+     {-0.60453265380247623, -0.35079293433490033, 0.88466258064793846, 0.46494676189286654,
+      0.33655066109272613},
+     0, kTwoPi, 2, 0},
     {"four crossings", {1, 2, 2, 1, 0.25}, 0, kTwoPi, {1, 2, 1, 2, 0.25}, 0, kTwoPi, 4, 0},
     {"range 1 cuts one crossing off", {0, 0, 2, 1, 0}, 0, 4.5, {0, 0, 1, 2, 0}, 0, kTwoPi, 3, 0},
     {"range 1 ends past a crossing", {0, 0, 2, 1, 0}, kCut - 0.5, kCut + 0.001, {0, 0, 1, 2, 0}, 0,

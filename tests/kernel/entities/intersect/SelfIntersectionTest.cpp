@@ -12,7 +12,7 @@
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/entities/EntityTestGeometry.h"
 #include "tests/kernel/entities/curve/CurveTestCurves.h"
-#include "tests/kernel/entities/intersect/EllipsePairs.h"
+#include "tests/kernel/entities/intersect/IntersectTestCurves.h"
 
 namespace {
 
@@ -26,18 +26,6 @@ KvGeImpPolyline3d polyline(const std::vector<KvGePoint3d>& vertices) {
     KvGePoint3dArray points;
     for (const KvGePoint3d& p : vertices) points.append(p);
     return KvGeImpPolyline3d(points);
-}
-
-// The lemniscate (sin t, sin t cos t) through n vertices, crossing itself at
-// the origin halfway along each lobe's chain of edges.
-KvGeImpPolyline3d lemniscate(int n) {
-    std::vector<KvGePoint3d> vertices;
-    for (int i = 0; i <= n; ++i) {
-        const double t = kTwoPi * (i + 0.5) / n;
-        vertices.emplace_back(std::sin(t), std::sin(t) * std::cos(t), 0.0);
-    }
-    vertices.push_back(vertices.front());
-    return polyline(vertices);
 }
 
 void expectOneCrossing(const KvGeImpCurve3d& curve, const KvGePoint3d& at, double u, double w,
@@ -61,7 +49,7 @@ TEST(SelfIntersection, FigureEightPolylineCrossesOnce) {
     expectOneCrossing(bowTie, KvGePoint3d(1, 1, 0), r2, 2.0 + 3.0 * r2, 1e-9);
 
     // The crossing of a finely drawn figure eight lies inside two edges.
-    const KvGeImpPolyline3d eight = lemniscate(101);
+    const KvGeImpPolyline3d eight = kvtest::figureEight(101);
     KvGeIntersectionRecord record;
     EXPECT_TRUE(eight.selfIntersections(record, kUp, 0.0, kTol));
     ASSERT_EQ(record.numPoints(), 1);

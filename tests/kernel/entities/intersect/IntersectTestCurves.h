@@ -1,17 +1,20 @@
 #pragma once
 
-// Ellipses in the XY plane and an answer for where two of them meet that
-// owes nothing to the intersection engine: ellipse 2's implicit value along
-// ellipse 1, a trigonometric quadratic in ellipse 1's angle, sampled densely,
-// bisected where it changes sign and minimised where it touches zero.
-// Shared by the engine's tests and its benchmark.
+// Curves for the intersection tests and benchmarks: ellipses in the XY plane
+// with an answer for where two of them meet that owes nothing to the
+// intersection engine (ellipse 2's implicit value along ellipse 1, a
+// trigonometric quadratic in ellipse 1's angle, sampled densely, bisected
+// where it changes sign and minimised where it touches zero), and a figure
+// eight drawn as a polyline.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGeVector3d.h"
+#include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 
 namespace kvtest {
 
@@ -135,6 +138,18 @@ inline std::vector<Meeting> ellipseMeetings(const Ellipse& e1, double s1, double
         out.push_back({t, t2, p, !crossing});
     }
     return out;
+}
+
+// The lemniscate (sin t, sin t cos t) through n vertices and back to the
+// first, crossing itself once at the origin inside two of its edges.
+inline KvGeImpPolyline3d figureEight(int n) {
+    KvGePoint3dArray vertices;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * M_PI * (i + 0.5) / n;
+        vertices.append(KvGePoint3d(std::sin(t), std::sin(t) * std::cos(t), 0.0));
+    }
+    vertices.append(vertices.first());
+    return KvGeImpPolyline3d(vertices);
 }
 
 }  // namespace kvtest
