@@ -180,13 +180,13 @@ void KvGeImpCurve3d::samplePoints(double from, double to, double chordTol,
     }
 }
 
-void KvGeImpCurve3d::samplePoints(double from, double to, double chordTol,
-                                  KvGePoint3dArray& points, KvGeDoubleArray& parameters,
-                                  KvGeVector3dArray* firstDerivatives,
+void KvGeImpCurve3d::samplePoints(double from, double to, double chordTol, KvGePoint3dArray& points,
+                                  KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
                                   KvGeVector3dArray* secondDerivatives) const {
     const int derivatives = secondDerivatives ? 2 : (firstDerivatives ? 1 : 0);
-    std::unique_ptr<KvGeImpAugPolyline3d> polyline(new (KvGeImpAugPolyline3d::allocTag(), this)
-        KvGeImpAugPolyline3d(*this, from, to, chordTol, derivatives));
+    std::unique_ptr<KvGeImpAugPolyline3d> polyline(
+        new (KvGeImpAugPolyline3d::allocTag(), this)
+            KvGeImpAugPolyline3d(*this, from, to, chordTol, derivatives));
     if (!polyline) {
         points.setLogicalLength(0);
         parameters.setLogicalLength(0);
@@ -207,8 +207,8 @@ void KvGeImpCurve3d::samplePoints(double from, double to, double chordTol,
 
 void KvGeImpCurve3d::cacheIntervalBoundBlock(const KvGeImpBoundBlock3d& block,
                                              const KvGeImpInterval& range) const {
-    auto* entry = new (KvGeIntervalBoundBlock::allocTag(), this)
-        KvGeIntervalBoundBlock(block, range);
+    auto* entry =
+        new (KvGeIntervalBoundBlock::allocTag(), this) KvGeIntervalBoundBlock(block, range);
     if (!entry) return;
     // The cache is bookkeeping on the curve, not a change of its geometry.
     const_cast<KvGeImpCurve3d*>(this)->addLink(entry, KvGeIntervalBoundBlock::kCurveRelation);
@@ -229,8 +229,7 @@ bool KvGeImpCurve3d::findIntervalBoundBlock(const KvGeImpInterval& range,
 }
 
 KvGeImpBoundBlock3d& KvGeImpCurve3d::boundBlock(KvGeImpBoundBlock3d& result, int dimension,
-                                                const KvGeImpInterval& range,
-                                                bool oriented) const {
+                                                const KvGeImpInterval& range, bool oriented) const {
     KvGeImpBoundBlock3d block;
     if (!findIntervalBoundBlock(range, block)) {
         // A curve that gives no number inside the range has no extent to

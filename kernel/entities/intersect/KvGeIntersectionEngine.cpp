@@ -24,11 +24,10 @@ namespace {
 
 // Where a line's unbounded side is cut off.
 constexpr double kFarParameter = 1e6;
-// Cone angles below which a piece counts as nearly straight.
-constexpr double kNarrowCone = 0.2;
-constexpr double kVeryNarrowCone = 0.1;
-// A pair with a cone that bounds nothing goes to the end game this deep.
-constexpr int kEndGameDepth = 20;
+using Spans = KvGeSpanSearch;
+constexpr double kNarrowCone = Spans::kNarrowCone;
+constexpr double kVeryNarrowCone = Spans::kVeryNarrowCone;
+constexpr int kEndGameDepth = Spans::kEndGameDepth;
 // However the cones look, no pair is split deeper than this: a corner of
 // one curve on the other keeps its cone wide at any size.
 constexpr int kDeepestSplit = 60;
@@ -48,10 +47,6 @@ constexpr double kContactSine = 1e-6;
 
 std::atomic<std::uint64_t> gNewtonSearches{0};
 
-double lowerOf(const KvGeSampleSpan& s) noexcept { return s.interval.lowerBound(); }
-double upperOf(const KvGeSampleSpan& s) noexcept { return s.interval.upperBound(); }
-double middleOf(const KvGeSampleSpan& s) noexcept { return (lowerOf(s) + upperOf(s)) / 2; }
-
 NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
     NmVector v(d);
     for (int i = 0; i < v.size(); ++i) v[i] = p[static_cast<unsigned>(i)];
@@ -60,12 +55,6 @@ NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
 
 bool isFinite(const KvGePoint3d& p) noexcept {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// Both parameters or neither, so that the two arrays stay in step.
-void appendPair(KvGeDoubleArray& us, KvGeDoubleArray& ws, double u, double w) noexcept {
-    if (us.append(u) < 0) return;
-    if (ws.append(w) < 0) us.removeAt(us.length() - 1);
 }
 
 // Two pieces of curve, each over a span of its own tree.
@@ -86,7 +75,7 @@ public:
         }
         const double a1 = KvGeSpanSearch::coneAngle(s1);
         const double a2 = KvGeSpanSearch::coneAngle(s2);
-        const double m1 = middleOf(s1), m2 = middleOf(s2);
+        const double m1 = Spans::middleOf(s1), m2 = Spans::middleOf(s2);
 
         if (s1.coneValid && s2.coneValid) {
             const KvGeNewtonRequest r = request(s1, s2);
@@ -97,10 +86,10 @@ public:
                 if (start(r, false, m1, m2) || depth >= kEndGameDepth) return;
             } else if (a1 < kNarrowCone && a2 < kNarrowCone) {
                 const double starts[5][2] = {{m1, m2},
-                                             {m1, upperOf(s2)},
-                                             {m1, lowerOf(s2)},
-                                             {upperOf(s1), m2},
-                                             {lowerOf(s1), m2}};
+                                             {m1, Spans::upperOf(s2)},
+                                             {m1, Spans::lowerOf(s2)},
+                                             {Spans::upperOf(s1), m2},
+                                             {Spans::lowerOf(s1), m2}};
                 bool met = false;
                 for (const auto& st : starts)
                     if ((met = start(r, true, st[0], st[1]))) break;
@@ -140,8 +129,8 @@ private:
         return {.first = &mE1,
                 .second = &mE2,
                 .dimension = mOne.dimension(),
-                .range1 = KvGeImpInterval(lowerOf(s1), upperOf(s1)),
-                .range2 = KvGeImpInterval(lowerOf(s2), upperOf(s2)),
+                .range1 = KvGeImpInterval(Spans::lowerOf(s1), Spans::upperOf(s1)),
+                .range2 = KvGeImpInterval(Spans::lowerOf(s2), Spans::upperOf(s2)),
                 .tolerance = mTol};
     }
 
@@ -152,7 +141,7 @@ private:
         t[1] = w;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
         if (!met) return false;
-        appendPair(mUs, mWs, t[0], t[1]);
+        Spans::appendPair(mUs, mWs, t[0], t[1]);
         mLast[0] = t[0];
         mLast[1] = t[1];
         return true;
@@ -170,8 +159,8 @@ private:
     void endGame(const KvGeSampleSpan& s1, const KvGeSampleSpan& s2, bool fromMiddle) {
         const KvGeNewtonRequest r = request(s1, s2);
         const bool polished = !s1.cone.isSeparatedFrom(s2.cone, mTol);
-        const double lo1 = lowerOf(s1), hi1 = upperOf(s1), m1 = middleOf(s1);
-        const double lo2 = lowerOf(s2), hi2 = upperOf(s2), m2 = middleOf(s2);
+        const double lo1 = Spans::lowerOf(s1), hi1 = Spans::upperOf(s1), m1 = Spans::middleOf(s1);
+        const double lo2 = Spans::lowerOf(s2), hi2 = Spans::upperOf(s2), m2 = Spans::middleOf(s2);
         if (fromMiddle) start(r, polished, m1, m2);
         if (s1.coneValid) {
             start(r, polished, m1, lo2);
@@ -216,7 +205,7 @@ public:
         if (mHasVolume && s.volumeValid && s.volume.isDisjoint(mVolume, mTol)) return;
         const bool hopeless = mOne.isHopeless(node);
         const double angle = KvGeSpanSearch::coneAngle(s);
-        const double lo = lowerOf(s), hi = upperOf(s), m = middleOf(s);
+        const double lo = Spans::lowerOf(s), hi = Spans::upperOf(s), m = Spans::middleOf(s);
         const bool along = s.cone.containsLine(mDirection, mTol);
         const KvGeNewtonRequest r = request(s);
 
@@ -260,7 +249,7 @@ private:
                 .segmentMode = true,
                 .segmentStart = &mA,
                 .segmentEnd = &mB,
-                .range1 = KvGeImpInterval(lowerOf(s), upperOf(s)),
+                .range1 = KvGeImpInterval(Spans::lowerOf(s), Spans::upperOf(s)),
                 .tolerance = mTol};
     }
 
@@ -278,8 +267,7 @@ private:
 
     bool touches(double u) {
         KvGeVector3d along;
-        for (int i = 0; i < mDirection.size(); ++i)
-            along[static_cast<unsigned>(i)] = mDirection[i];
+        for (int i = 0; i < mDirection.size(); ++i) along[static_cast<unsigned>(i)] = mDirection[i];
         mE1.setParameter(u);
         return meetsTangentially(mE1.derivative(1), mE1.derivative(2), along, KvGeVector3d::kZero,
                                  mTol);
@@ -340,7 +328,7 @@ KvGeSampleSpan& KvGeSpanSearch::prepare(KvGeSampleSpanNode* node) noexcept {
     if (s.volumeValid || gaveUpOn(node)) return s;
     KvGeSamplePointList& list = mData.sampleList();
     const int d = mData.dimension();
-    const double lo = lowerOf(s), hi = upperOf(s);
+    const double lo = Spans::lowerOf(s), hi = Spans::upperOf(s);
     int n = list.countBetween(s.first, s.last);
     bool sampled = false;
     // A sample between every two; false when that adds none (the span is
@@ -371,7 +359,7 @@ bool KvGeSpanSearch::canSplit(const KvGeSampleSpanNode* node) const noexcept {
     if (node->left && node->right) return true;
     const KvGeSampleSpan& s = node->span;
     if (s.mid < 0 || s.first == s.mid || s.mid == s.last) return false;
-    const double lo = lowerOf(s), hi = upperOf(s), m = (lo + hi) / 2;
+    const double lo = Spans::lowerOf(s), hi = Spans::upperOf(s), m = (lo + hi) / 2;
     if (!(lo < m && m < hi)) return false;
     return hi - lo > kNarrowestSpan * std::max(std::fabs(lo), std::fabs(hi));
 }
@@ -380,7 +368,7 @@ KvGeSampleSpanNode* KvGeSpanSearch::half(KvGeSampleSpanNode* node, bool upper) n
     if (KvGeSampleSpanNode* existing = upper ? node->right : node->left) return existing;
     if (!canSplit(node)) return nullptr;
     const KvGeSampleSpan& s = node->span;
-    const double lo = lowerOf(s), hi = upperOf(s), m = (lo + hi) / 2;
+    const double lo = Spans::lowerOf(s), hi = Spans::upperOf(s), m = (lo + hi) / 2;
     KvGeSampleSpan child;
     child.interval.set(upper ? m : lo, upper ? hi : m);
     child.first = upper ? s.mid : s.first;
@@ -404,6 +392,12 @@ bool KvGeSpanSearch::isHopeless(const KvGeSampleSpanNode* node) const noexcept {
         if (cell == s.last) break;
     }
     return true;
+}
+
+void KvGeSpanSearch::appendPair(KvGeDoubleArray& us, KvGeDoubleArray& ws, double u,
+                                double w) noexcept {
+    if (us.append(u) < 0) return;
+    if (ws.append(w) < 0) us.removeAt(us.length() - 1);
 }
 
 double KvGeSpanSearch::coneAngle(const KvGeSampleSpan& span) noexcept {
@@ -551,8 +545,8 @@ bool sameParameter(double a, double b, const KvGeRangeSeam& seam) noexcept {
 // curves cross at a small angle, two searches that each bring them within
 // the tolerance may stop that angle's reciprocal times farther apart along
 // them.
-bool isRepeat(const KvGeIntersectionRecord& record, double u, double w,
-              const KvGeRangeSeam& seam1, const KvGeRangeSeam& seam2) noexcept {
+bool isRepeat(const KvGeIntersectionRecord& record, double u, double w, const KvGeRangeSeam& seam1,
+              const KvGeRangeSeam& seam2) noexcept {
     for (int i = 0; i < record.numPoints(); ++i) {
         double p1 = 0.0, p2 = 0.0;
         record.parameters(i, p1, p2);
@@ -626,8 +620,8 @@ bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curv
         const KvGeRangeSeam seam1 = rangeSeamOf(curve1, range1, tol);
         for (int i = 0; i < us.length(); ++i) {
             const KvGePoint3d p = curve1.evalPoint(us[i]);
-            recordCandidate(p, us[i], curve2.paramOf(p, tol), e1, e2, coplanar, frame.normal,
-                            seam1, KvGeRangeSeam(), record, tol, pt);
+            recordCandidate(p, us[i], curve2.paramOf(p, tol), e1, e2, coplanar, frame.normal, seam1,
+                            KvGeRangeSeam(), record, tol, pt);
         }
         return record.numPoints() > 0;
     }

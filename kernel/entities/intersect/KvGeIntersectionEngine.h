@@ -8,6 +8,7 @@
 #include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeVector3d.h"
 
+class KvGeDoubleArray;
 class KvGeImpCurve3d;
 class KvGeImpInterval;
 class KvGeImpPlanarEnt;
@@ -100,6 +101,13 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
 // that gave up.
 class KvGeSpanSearch {
 public:
+    // Cone angles below which a piece counts as nearly straight.
+    static constexpr double kNarrowCone = 0.2;
+    static constexpr double kVeryNarrowCone = 0.1;
+    // A pair that a search could not settle, or whose cone bounds nothing,
+    // is looked at closer down to this depth and goes to the end game there.
+    static constexpr int kEndGameDepth = 20;
+
     KvGeSpanSearch(KvGeImpPointOnCurve3d& evaluator, KvGeCurveSampleData& data) noexcept
         : mEvaluator(evaluator), mData(data) {}
     KvGeSpanSearch(const KvGeSpanSearch&) = delete;
@@ -122,6 +130,13 @@ public:
 
     // The cone's angle, pi for a cone without axis.
     static double coneAngle(const KvGeSampleSpan& span) noexcept;
+    static double lowerOf(const KvGeSampleSpan& s) noexcept { return s.interval.lowerBound(); }
+    static double upperOf(const KvGeSampleSpan& s) noexcept { return s.interval.upperBound(); }
+    static double middleOf(const KvGeSampleSpan& s) noexcept {
+        return (lowerOf(s) + upperOf(s)) / 2;
+    }
+    // Appends both parameters or neither, so that the arrays stay in step.
+    static void appendPair(KvGeDoubleArray& us, KvGeDoubleArray& ws, double u, double w) noexcept;
     // Only fitted volumes can prove two spans apart.
     static bool apart(const KvGeSampleSpan& a, const KvGeSampleSpan& b, double tol) noexcept;
 

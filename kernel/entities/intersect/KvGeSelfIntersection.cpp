@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kNarrowCone = 0.2;
-constexpr double kVeryNarrowCone = 0.1;
-// A pair that a search could not settle is looked at closer down to here.
-constexpr int kEndGameDepth = 20;
+using Spans = KvGeSpanSearch;
+constexpr double kNarrowCone = Spans::kNarrowCone;
+constexpr double kVeryNarrowCone = Spans::kVeryNarrowCone;
+constexpr int kEndGameDepth = Spans::kEndGameDepth;
 // A piece whose tangent turns by less than this cannot loop onto itself.
 constexpr double kNoLoopCone = 1.0;
 // How near the range's ends a candidate made by the seam lies.
@@ -30,10 +30,7 @@ constexpr double kSeamParameter = 1e-7;
 // units in the last place of its bounds: the bounds' own rounding.
 constexpr double kPeriodUlps = 4.0 * DBL_EPSILON;
 
-double lowerOf(const KvGeSampleSpan& s) noexcept { return s.interval.lowerBound(); }
-double upperOf(const KvGeSampleSpan& s) noexcept { return s.interval.upperBound(); }
-double middleOf(const KvGeSampleSpan& s) noexcept { return (lowerOf(s) + upperOf(s)) / 2; }
-double widthOf(const KvGeSampleSpan& s) noexcept { return upperOf(s) - lowerOf(s); }
+double widthOf(const KvGeSampleSpan& s) noexcept { return Spans::upperOf(s) - Spans::lowerOf(s); }
 
 class SelfSearch {
 public:
@@ -49,10 +46,10 @@ public:
         const bool same = a == b;
         KvGeSampleSpan& sa = mSpans.prepare(a);
         KvGeSampleSpan& sb = mSpans.prepare(b);
-        const bool separate = lowerOf(sb) > upperOf(sa);
+        const bool separate = Spans::lowerOf(sb) > Spans::upperOf(sa);
         if (separate && KvGeSpanSearch::apart(sa, sb, mTau)) return;
         if (mSpans.isHopeless(a) || mSpans.isHopeless(b)) {
-            if (separate) start(sa, sb, true, middleOf(sa), middleOf(sb));
+            if (separate) start(sa, sb, true, Spans::middleOf(sa), Spans::middleOf(sb));
             return;
         }
         const double alphaA = KvGeSpanSearch::coneAngle(sa);
@@ -85,10 +82,11 @@ public:
             // meet, or a crossing of flat pieces that may cross again close
             // by, is looked at closer.
             if (sa.cone.isSeparatedFrom(sb.cone, mTau)) {
-                if (start(sa, sb, false, middleOf(sa), middleOf(sb)) || depth >= kEndGameDepth)
+                if (start(sa, sb, false, Spans::middleOf(sa), Spans::middleOf(sb)) ||
+                    depth >= kEndGameDepth)
                     return;
             } else if (alphaA < kNarrowCone && alphaB < kNarrowCone) {
-                if ((start(sa, sb, true, middleOf(sa), middleOf(sb)) && touches()) ||
+                if ((start(sa, sb, true, Spans::middleOf(sa), Spans::middleOf(sb)) && touches()) ||
                     depth >= kEndGameDepth)
                     return;
             }
@@ -98,7 +96,7 @@ public:
         if (!(splitA ? mSpans.canSplit(a) : mSpans.canSplit(b))) splitA = !splitA;
         if (!(splitA ? mSpans.canSplit(a) : mSpans.canSplit(b))) {
             // Neighbours would only find their common end.
-            if (separate) start(sa, sb, true, middleOf(sa), middleOf(sb));
+            if (separate) start(sa, sb, true, Spans::middleOf(sa), Spans::middleOf(sb));
             return;
         }
         for (const bool upperHalf : {false, true}) {
@@ -117,8 +115,8 @@ private:
         const KvGeNewtonRequest r{.first = &mE1,
                                   .second = &mE1,
                                   .dimension = mSpans.dimension(),
-                                  .range1 = KvGeImpInterval(lowerOf(sa), upperOf(sa)),
-                                  .range2 = KvGeImpInterval(lowerOf(sb), upperOf(sb)),
+                                  .range1 = KvGeImpInterval(Spans::lowerOf(sa), Spans::upperOf(sa)),
+                                  .range2 = KvGeImpInterval(Spans::lowerOf(sb), Spans::upperOf(sb)),
                                   .tolerance = mTau};
         NmVector t(2);
         if (t.size() != 2) return false;
@@ -127,7 +125,7 @@ private:
         if (!(polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t))) return false;
         mLast[0] = t[0];
         mLast[1] = t[1];
-        if (mUs.append(t[0]) >= 0 && mWs.append(t[1]) < 0) mUs.removeAt(mUs.length() - 1);
+        Spans::appendPair(mUs, mWs, t[0], t[1]);
         return true;
     }
 

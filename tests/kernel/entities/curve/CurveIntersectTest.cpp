@@ -63,8 +63,8 @@ TEST(CurveIntersect, TwoRangesOfOneCurve) {
     // their common ends).
     const TestLimacon limacon(2.0, 1.0, KvGeImpInterval(0.0, 2 * M_PI));
     KvGeIntersectionRecord record;
-    EXPECT_TRUE(limacon.intersectRanges(KvGeImpInterval(0.2, 3.0), KvGeImpInterval(3.3, 6.0),
-                                        kUp, record, kTol));
+    EXPECT_TRUE(limacon.intersectRanges(KvGeImpInterval(0.2, 3.0), KvGeImpInterval(3.3, 6.0), kUp,
+                                        record, kTol));
     ASSERT_EQ(record.numPoints(), 1);
     double u, w;
     record.parameters(0, u, w);

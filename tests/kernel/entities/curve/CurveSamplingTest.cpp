@@ -52,9 +52,9 @@ std::vector<CurveCase> baseCurves() {
     auto bezier = std::make_unique<TestBezier>(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 3, -1),
                                                KvGePoint3d(3, -2, 2), KvGePoint3d(4, 1, 0));
     auto limacon = std::make_unique<TestLimacon>(2.0, 1.0, KvGeImpInterval(10.0, 10.0 + 2 * M_PI));
-    for (KvGeImpCurve3d* c : {static_cast<KvGeImpCurve3d*>(helix.get()),
-                              static_cast<KvGeImpCurve3d*>(bezier.get()),
-                              static_cast<KvGeImpCurve3d*>(limacon.get())})
+    for (KvGeImpCurve3d* c :
+         {static_cast<KvGeImpCurve3d*>(helix.get()), static_cast<KvGeImpCurve3d*>(bezier.get()),
+          static_cast<KvGeImpCurve3d*>(limacon.get())})
         c->transformBy(kvtest::placement());
     cases.push_back({"helix", std::move(helix), -2.0, 9.0});
     cases.push_back({"bezier", std::move(bezier), 0.0, 1.0});
@@ -147,12 +147,13 @@ void expectHoldsTheCurve(const KvGeImpCurve3d& curve, const KvGeImpInterval& ran
 TEST(CurveBoundBlock, EveryKindHoldsADenseSample) {
     std::vector<CurveCase> cases = baseCurves();
     KvGePoint3dArray vertices;
-    for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(2, 1, 0), KvGePoint3d(1, 3, 1),
-                                 KvGePoint3d(-1, 2, 2)})
+    for (const KvGePoint3d& p :
+         {KvGePoint3d(0, 0, 0), KvGePoint3d(2, 1, 0), KvGePoint3d(1, 3, 1), KvGePoint3d(-1, 2, 2)})
         vertices.append(p);
     auto polyline = std::make_unique<KvGeImpPolyline3d>(vertices);
-    auto ellipse = std::make_unique<KvGeImpEllipArc3d>(
-        KvGePoint3d(1, 1, 1), KvGeVector3d(0.6, 0.8, 0), KvGeVector3d(0, 0, 1), 3.0, 1.0, -1.0, 2.5);
+    auto ellipse =
+        std::make_unique<KvGeImpEllipArc3d>(KvGePoint3d(1, 1, 1), KvGeVector3d(0.6, 0.8, 0),
+                                            KvGeVector3d(0, 0, 1), 3.0, 1.0, -1.0, 2.5);
     auto segment = std::make_unique<KvGeImpLinearEnt3d>(KvGePoint3d(1, 2, 3), KvGePoint3d(-2, 0, 5),
                                                         true, true);
     KvGeImpInterval knots(1e-12);

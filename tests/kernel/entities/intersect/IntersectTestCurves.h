@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
-#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGePoint3d.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeVector3d.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 

@@ -11,8 +11,8 @@
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
-#include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
+#include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/entities/EntityTestGeometry.h"
@@ -89,19 +89,37 @@ const PairCase kPairs[] = {
     {"two crossings close together",
      {0.12584898799849964, 0.56091721675163808, 1.723271384682693, 0.3362910957567366,
       0.13642720809703943},
-     0, kTwoPi,
+     0,
+     kTwoPi,
      {-0.60453265380247623, -0.35079293433490033, 0.88466258064793846, 0.46494676189286654,
       0.33655066109272613},
-     0, kTwoPi, 2, 0},
+     0,
+     kTwoPi,
+     2,
+     0},
     {"four crossings", {1, 2, 2, 1, 0.25}, 0, kTwoPi, {1, 2, 1, 2, 0.25}, 0, kTwoPi, 4, 0},
     {"range 1 cuts one crossing off", {0, 0, 2, 1, 0}, 0, 4.5, {0, 0, 1, 2, 0}, 0, kTwoPi, 3, 0},
-    {"range 1 ends past a crossing", {0, 0, 2, 1, 0}, kCut - 0.5, kCut + 0.001, {0, 0, 1, 2, 0}, 0,
-     kTwoPi, 1, 0},
+    {"range 1 ends past a crossing",
+     {0, 0, 2, 1, 0},
+     kCut - 0.5,
+     kCut + 0.001,
+     {0, 0, 1, 2, 0},
+     0,
+     kTwoPi,
+     1,
+     0},
     {"both ranges cut", {0, 0, 2, 1, 0}, 0.5, 5.0, {0, 0, 1, 2, 0}, 1.0, 4.0, 2, 0},
     {"outer contact", {0, 0, 1, 1, 0}, 0, kTwoPi, {2, 0, 1, 1, 0}, 0, kTwoPi, 0, 1},
     {"inner contact", {0.5, 0.5, 2, 2, 0}, 0, kTwoPi, {1.5, 0.5, 1, 1, 0}, 0, kTwoPi, 0, 1},
     {"contact at two points", {-1, 1, 2, 1, 0.6}, 0, kTwoPi, {-1, 1, 2, 2, 0}, 0, kTwoPi, 0, 2},
-    {"contact and two crossings", {0, 0, 2, 1, 0}, 0, kTwoPi, {0, -0.5, 1.5, 1.5, 0}, 0, kTwoPi, 2,
+    {"contact and two crossings",
+     {0, 0, 2, 1, 0},
+     0,
+     kTwoPi,
+     {0, -0.5, 1.5, 1.5, 0},
+     0,
+     kTwoPi,
+     2,
      1},
 };
 
@@ -109,7 +127,8 @@ class CoplanarEllipses : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(CoplanarEllipses, MeetWhereTheReferenceDoes) {
     const PairCase& c = GetParam();
-    const std::vector<Meeting> reference = kvtest::ellipseMeetings(c.e1, c.s1, c.f1, c.e2, c.s2, c.f2);
+    const std::vector<Meeting> reference =
+        kvtest::ellipseMeetings(c.e1, c.s1, c.f1, c.e2, c.s2, c.f2);
     int crossings = 0, contacts = 0;
     for (const Meeting& m : reference) (m.contact ? contacts : crossings)++;
     ASSERT_EQ(crossings, c.crossings) << "reference";
@@ -277,10 +296,8 @@ TEST(IntersectionEngine, LinearSecondCurveIsTheSegmentOverRange2) {
         KvGeImpInterval range2;
         std::vector<double> xs;
     } cases[] = {
-        {KvGeImpInterval(1e-12), {-1, 3}},
-        {KvGeImpInterval(0.0, 5.0), {3}},
-        {KvGeImpInterval(-2.5, 0.5), {-1}},
-        {KvGeImpInterval(-1.5, 1.5), {}},
+        {KvGeImpInterval(1e-12), {-1, 3}},  {KvGeImpInterval(0.0, 5.0), {3}},
+        {KvGeImpInterval(-2.5, 0.5), {-1}}, {KvGeImpInterval(-1.5, 1.5), {}},
         {KvGeImpInterval(true, 0.0), {3}},
     };
     for (const auto& c : cases) {
@@ -313,8 +330,8 @@ TEST(IntersectionEngine, CornersThatStayWideEndTheSplitting) {
     const KvGeImpPolyline3d vee = polyline({{-1, 1, 0}, {0, 0, 0}, {1, 1, 0}});
     const KvGeImpPolyline3d hat = polyline({{-1, -1, 0}, {0, 0, 0}, {1, -1, 0}});
     const KvGeImpLinearEnt3d floor(KvGePoint3d(-2, 0, 0), KvGePoint3d(2, 0, 0), true, true);
-    for (const KvGeImpCurve3d* other : {static_cast<const KvGeImpCurve3d*>(&floor),
-                                        static_cast<const KvGeImpCurve3d*>(&hat)}) {
+    for (const KvGeImpCurve3d* other :
+         {static_cast<const KvGeImpCurve3d*>(&floor), static_cast<const KvGeImpCurve3d*>(&hat)}) {
         KvGeIntersectionRecord record;
         ASSERT_TRUE(engine(vee, *other, record));
         ASSERT_EQ(record.numPoints(), 1);
@@ -352,9 +369,8 @@ TEST(IntersectionEngine, ConfigurationUsesTheSecondDerivativeWhereACurveStops) {
     const KvGeImpLinearEnt3d across(onCusp.point(), KvGeVector3d(1, 0, 0), false, false);
     KvGeImpPointOnCurve3d onLine(&across, 0.0);
     const KvGeVector3d d2 = onCusp.derivative(2);
-    const int expected = d2.crossProduct(KvGeVector3d(1, 0, 0)).z > 0.0
-                             ? Code::kCrossingFromLeft
-                             : Code::kCrossingFromRight;
+    const int expected = d2.crossProduct(KvGeVector3d(1, 0, 0)).z > 0.0 ? Code::kCrossingFromLeft
+                                                                        : Code::kCrossingFromRight;
     EXPECT_EQ(intersectionConfiguration(onCusp, onLine, kUp, kTol), expected);
     // Along the cusp's own direction it cannot be told.
     const KvGeImpLinearEnt3d along(onCusp.point(), d2, false, false);

@@ -44,7 +44,8 @@ void expectOneCrossing(const KvGeImpCurve3d& curve, const KvGePoint3d& at, doubl
 TEST(SelfIntersection, FigureEightPolylineCrossesOnce) {
     // A bow tie: its first and third edges cross at (1, 1), halfway along
     // both; chord-length knots put that at sqrt 2 and 2 + 3 sqrt 2.
-    const KvGeImpPolyline3d bowTie = polyline({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}});
+    const KvGeImpPolyline3d bowTie =
+        polyline({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}});
     const double r2 = std::sqrt(2.0);
     expectOneCrossing(bowTie, KvGePoint3d(1, 1, 0), r2, 2.0 + 3.0 * r2, 1e-9);
 
@@ -91,7 +92,8 @@ TEST(SelfIntersection, SimpleClosedCurvesReportNoneNotEvenTheSeam) {
         }
     }
     // A closed polyline is not periodic: its seam goes in the curve base.
-    const KvGeImpPolyline3d square = polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    const KvGeImpPolyline3d square =
+        polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
     KvGeIntersectionRecord record;
     EXPECT_FALSE(square.selfIntersections(record, kUp, 0.0, kTol));
     EXPECT_EQ(record.numPoints(), 0);
@@ -154,7 +156,8 @@ TEST(SelfIntersection, CurvesOutOfTheXYPlane) {
     EXPECT_TRUE(kvtest::near(record.point(0), kvtest::placement() * KvGePoint3d(0, 0, 0), 1e-9));
     int c1, c2;
     record.codes(0, c1, c2);
-    EXPECT_EQ(c1 + c2, KvGeIntersectionCode::kCrossingFromRight + KvGeIntersectionCode::kCrossingFromLeft);
+    EXPECT_EQ(c1 + c2,
+              KvGeIntersectionCode::kCrossingFromRight + KvGeIntersectionCode::kCrossingFromLeft);
 }
 
 }  // namespace
