@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
@@ -9,6 +11,7 @@
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
+#include "kernel/entities/sampling/KvGeCurveSampleData.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
@@ -234,6 +237,34 @@ TEST(IntersectionEngine, ObliquePlaneGivesTheRotatedPoints) {
             EXPECT_EQ(t2, f2) << c.name;
         }
     }
+}
+
+TEST(IntersectionEngine, KeptSampleDataServesLaterCallsAndOtherFrames) {
+    // Caches kept on the curves are refined by one call and reused by the
+    // next, in the XY plane and, re-expressed, in a tilted one.
+    const PairCase& c = *std::find_if(std::begin(kPairs), std::end(kPairs), [](const PairCase& p) {
+        return std::string(p.name) == "four crossings";
+    });
+    KvGeImpEllipArc3d a1 = c.e1.arc(c.s1, c.f1), a2 = c.e2.arc(c.s2, c.f2);
+    KvGeIntersectionRecord fresh;
+    engine(a1, a2, fresh);
+    const KvGeSetKeepSampleData keep;
+    for (int round = 0; round < 2; ++round) {
+        KvGeIntersectionRecord kept;
+        engine(a1, a2, kept);
+        EXPECT_EQ(a1.countLinksAsFirst(KvGeCurveSampleData::kCurveRelation), 1);
+        ASSERT_EQ(kept.numPoints(), fresh.numPoints());
+        for (int i = 0; i < kept.numPoints(); ++i)
+            EXPECT_TRUE(kvtest::near(kept.point(i), fresh.point(i), 1e-9)) << round << " " << i;
+    }
+    // A line out of the plane moves the search into three dimensions, where
+    // the kept samples are re-expressed.
+    const KvGePoint3d p = a1.evalPoint(1.0);
+    const KvGeImpLinearEnt3d steep(p, KvGeVector3d(1, 1, 1), false, false);
+    KvGeIntersectionRecord spatial;
+    engine(a1, steep, spatial);
+    ASSERT_EQ(spatial.numPoints(), 1);
+    EXPECT_TRUE(kvtest::near(spatial.point(0), p, 1e-9));
 }
 
 TEST(IntersectionEngine, InterleavedHelicesMeetNowhereWithoutNewton) {
