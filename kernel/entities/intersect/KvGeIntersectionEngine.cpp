@@ -96,7 +96,7 @@ public:
                 // Nearly straight pieces that touch meet there only; pieces
                 // that cross may cross again close by, as two flat arcs
                 // do: those are split until their cones tell them apart.
-                if ((met && touches(mLast[0], mLast[1])) || depth >= kEndGameDepth) return;
+                if (!met || touches(mLast[0], mLast[1]) || depth >= kEndGameDepth) return;
             }
         } else if ((a1 < kVeryNarrowCone && a2 < kVeryNarrowCone) || depth >= kEndGameDepth) {
             endGame(s1, s2, false);
@@ -210,15 +210,16 @@ public:
         const KvGeNewtonRequest r = request(s);
 
         if (s.coneValid) {
-            // As for two pieces: a failed search, or a crossing of a piece
-            // that may cross again, is looked at closer.
+            // As for two pieces: a failed search across the segment, or a
+            // crossing of a flat piece that may cross again, is looked at
+            // closer.
             if (!along) {
                 if (start(r, false, m) || depth >= kEndGameDepth) return;
             } else if (angle < kNarrowCone) {
                 bool met = false;
                 for (const double u : {m, hi, lo})
                     if ((met = start(r, true, u))) break;
-                if ((met && touches(mLast)) || depth >= kEndGameDepth) return;
+                if (!met || touches(mLast) || depth >= kEndGameDepth) return;
             }
         } else if (angle < kNarrowCone) {
             start(r, along, lo);

@@ -78,15 +78,15 @@ public:
         }
 
         if (sa.coneValid && sb.coneValid) {
-            // As in the two-curve search: a failed search while the volumes
-            // meet, or a crossing of flat pieces that may cross again close
-            // by, is looked at closer.
+            // As in the two-curve search: a failed search across pieces
+            // whose volumes meet, or a crossing of flat pieces that may cross
+            // again close by, is looked at closer.
             if (sa.cone.isSeparatedFrom(sb.cone, mTau)) {
                 if (start(sa, sb, false, Spans::middleOf(sa), Spans::middleOf(sb)) ||
                     depth >= kEndGameDepth)
                     return;
             } else if (alphaA < kNarrowCone && alphaB < kNarrowCone) {
-                if ((start(sa, sb, true, Spans::middleOf(sa), Spans::middleOf(sb)) && touches()) ||
+                if (!start(sa, sb, true, Spans::middleOf(sa), Spans::middleOf(sb)) || touches() ||
                     depth >= kEndGameDepth)
                     return;
             }
