@@ -405,8 +405,35 @@ double KvGeSpanSearch::coneAngle(const KvGeSampleSpan& span) noexcept {
     return span.cone.aperture();
 }
 
+namespace {
+
+// The axis box around a volume, in its first n coordinates.
+void axisBoxOf(const KvGeBoundBlockN& v, int n, double* lo, double* hi) noexcept {
+    for (int i = 0; i < n; ++i) {
+        lo[i] = v.origin()[i];
+        hi[i] = v.isBox() ? v.maxCorner()[i] : v.origin()[i];
+        for (int j = 0; j < v.edgeCount(); ++j) {
+            const double e = v.edge(j)[i];
+            (e < 0.0 ? lo[i] : hi[i]) += e;
+        }
+    }
+}
+
+}  // namespace
+
 bool KvGeSpanSearch::apart(const KvGeSampleSpan& a, const KvGeSampleSpan& b, double tol) noexcept {
-    return a.volumeValid && b.volumeValid && a.volume.isDisjoint(b.volume, tol);
+    if (!a.volumeValid || !b.volumeValid) return false;
+    // Boxes that hold the volumes and lie apart settle it without a linear
+    // program, as they mostly do.
+    const int n = a.volume.dimension();
+    if (n == b.volume.dimension() && n <= 3) {
+        double aLo[3], aHi[3], bLo[3], bHi[3];
+        axisBoxOf(a.volume, n, aLo, aHi);
+        axisBoxOf(b.volume, n, bLo, bHi);
+        for (int i = 0; i < n; ++i)
+            if (aHi[i] + tol < bLo[i] || bHi[i] + tol < aLo[i]) return true;
+    }
+    return a.volume.isDisjoint(b.volume, tol);
 }
 
 namespace {
