@@ -133,40 +133,6 @@ KvGePoint3d KvGeImpCurve3d::evaluateFromAbove(double t, int n,
     return evaluate(stepOff(t, 1.0), n, derivatives);
 }
 
-// ------------------------------------------------ sampling, bounds, intersections
-
-KvGeImpBoundBlock3d& KvGeImpCurve3d::boundBlock(KvGeImpBoundBlock3d& result, int,
-                                                const KvGeImpInterval&, bool) const {
-    return result;
-}
-
-bool KvGeImpCurve3d::intersectRanges(const KvGeImpInterval&, const KvGeImpInterval&,
-                                     const KvGeVector3d&, KvGeIntersectionRecord&,
-                                     const KvGeTol&) const {
-    return false;
-}
-
-bool KvGeImpCurve3d::intersectWith(const KvGeImpCurve3d&, const KvGeVector3d&,
-                                   KvGeIntersectionRecord&, const KvGeTol&) const {
-    return false;
-}
-
-bool KvGeImpCurve3d::selfIntersections(KvGeIntersectionRecord&, const KvGeVector3d&, double,
-                                       const KvGeTol&) const {
-    return false;
-}
-
-void KvGeImpCurve3d::samplePoints(double, double, double, KvGeImpPointOnCurve3d& pointOnCurve,
-                                  KvGePoint3dArray& points, KvGeDoubleArray& parameters,
-                                  KvGeVector3dArray* firstDerivatives,
-                                  KvGeVector3dArray* secondDerivatives) const {
-    pointOnCurve.setCurve(this);
-    points.setLogicalLength(0);
-    parameters.setLogicalLength(0);
-    if (firstDerivatives) firstDerivatives->setLogicalLength(0);
-    if (secondDerivatives) secondDerivatives->setLogicalLength(0);
-}
-
 // ---------------------------------------------------------------- helpers
 
 namespace {

@@ -186,6 +186,26 @@ public:
     // The block over the whole interval; a degenerate curve gives the box
     // through the end points it has, and leaves the block as it is with none.
     void boundBlockOfCurve(KvGeImpBoundBlock3d& result, int dimension, bool oriented) const;
+    // The bound blocks that boundBlock fitted, one per range, hung on the
+    // curve under "Curve_IntervalBoundBlock" until it is modified. find
+    // copies the first whose range equals the given one within its tolerance.
+    void cacheIntervalBoundBlock(const KvGeImpBoundBlock3d& block,
+                                 const KvGeImpInterval& range) const;
+    bool findIntervalBoundBlock(const KvGeImpInterval& range, KvGeImpBoundBlock3d& block) const;
+
+    // The subdivision behind samplePoints: splits the span between the
+    // neighbouring samples first and last (cells of the list, whose samples
+    // are a parameter, a point and the derivatives the list has room for)
+    // until its chord is within chordTol at three probes, at most 20 levels
+    // below depth and never below the knot tolerance in parameter.
+    void refineSamples(KvGeSamplePointList& samples, int first, int last, double chordTol,
+                       int& depth, KvGeImpPointOnCurve3d& pointOnCurve) const;
+    // The same samples as the virtual form, taken through an augmented
+    // polyline of this curve from `from` to `to`; the derivative arrays are
+    // optional.
+    void samplePoints(double from, double to, double chordTol, KvGePoint3dArray& points,
+                      KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
+                      KvGeVector3dArray* secondDerivatives) const;
     // closestPointTo as the public handles answer it: a curve degenerate to a
     // position or a segment (global tolerance) answers for that position or
     // segment, any other with its own closestPointTo.

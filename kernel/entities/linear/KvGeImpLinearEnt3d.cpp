@@ -10,6 +10,7 @@
 #include "kernel/foundation/KvGeCondition.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/extension/KvGeExtensionEntries.h"
@@ -498,6 +499,46 @@ bool KvGeImpLinearEnt3d::isOn(const KvGeImpPlanarEnt& plane, const KvGeTol& tol)
 bool KvGeImpLinearEnt3d::intersectWith(const KvGeImpPlanarEnt& plane, KvGePoint3d& point,
                                        const KvGeTol& tol) const {
     return plane.intersectWith(*this, point, tol);
+}
+
+// --------------------------------------------------------------- sampling
+
+void KvGeImpLinearEnt3d::samplePoints(double from, double to, double,
+                                      KvGeImpPointOnCurve3d& pointOnCurve,
+                                      KvGePoint3dArray& points, KvGeDoubleArray& parameters,
+                                      KvGeVector3dArray* firstDerivatives,
+                                      KvGeVector3dArray* secondDerivatives) const {
+    pointOnCurve.setCurve(this);
+    constexpr double kFarParameter = 1e6;
+    // An infinite end goes to its own side; one that is not a number to the
+    // side its place in the range names.
+    const auto clip = [this](double t, bool lowIfUndefined) {
+        if (std::isfinite(t)) return t;
+        const bool low = std::isnan(t) ? lowIfUndefined : t < 0.0;
+        if (low ? mInterval.isBoundedBelow() : mInterval.isBoundedAbove())
+            return low ? mInterval.lowerBound() : mInterval.upperBound();
+        return low ? -kFarParameter : kFarParameter;
+    };
+    const double ends[2] = {clip(from, true), clip(to, false)};
+    points.setLogicalLength(2);
+    parameters.setLogicalLength(2);
+    if (firstDerivatives) firstDerivatives->setLogicalLength(2);
+    if (secondDerivatives) secondDerivatives->setLogicalLength(2);
+    if (points.length() != 2 || parameters.length() != 2 ||
+        (firstDerivatives && firstDerivatives->length() != 2) ||
+        (secondDerivatives && secondDerivatives->length() != 2)) {
+        points.setLogicalLength(0);
+        parameters.setLogicalLength(0);
+        if (firstDerivatives) firstDerivatives->setLogicalLength(0);
+        if (secondDerivatives) secondDerivatives->setLogicalLength(0);
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        parameters[i] = ends[i];
+        points[i] = evalPoint(ends[i]);
+        if (firstDerivatives) (*firstDerivatives)[i] = mDirection;
+        if (secondDerivatives) (*secondDerivatives)[i] = KvGeVector3d::kZero;
+    }
 }
 
 // ----------------------------------------------------------- bound blocks

@@ -161,6 +161,14 @@ public:
                            double offsetDistance, const KvGeTol& tol) const override;
     bool hasSameCarrier(const KvGeImpCurve3d& curve, bool& sameDirection,
                         const KvGeTol& tol) const override;
+    // A straight piece needs no more than its two ends, from and to; an end
+    // that is not finite is clipped to the entity's bound on that side, or
+    // 1e6 out where it has none.
+    void samplePoints(double from, double to, double chordTol,
+                      KvGeImpPointOnCurve3d& pointOnCurve, KvGePoint3dArray& points,
+                      KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
+                      KvGeVector3dArray* secondDerivatives) const override;
+    using KvGeImpCurve3d::samplePoints;
     // Point, first derivative and the zero higher derivatives in one go.
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
 

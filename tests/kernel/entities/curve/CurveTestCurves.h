@@ -102,7 +102,7 @@ public:
     mutable double lastParameter = 0.0;
 
 protected:
-    enum class Shape { Helix, Bezier };
+    enum class Shape { Helix, Bezier, Limacon };
 
     TestCurve(const KvGeImpInterval& interval, double period) noexcept
         : mInterval(interval), mPeriod(period) {
@@ -191,6 +191,55 @@ protected:
         }
         p.set(out[0][0], out[0][1], out[0][2]);
         for (int n = 1; n <= 3; ++n) d[n].set(out[n][0], out[n][1], out[n][2]);
+    }
+};
+
+// A helix of radius 1 and pitch 0.5 whose point is not a number at t = 0,
+// or nowhere a number at all.
+class UndefinedHelix : public TestHelix {
+public:
+    UndefinedHelix(bool everywhere, const KvGeImpInterval& interval)
+        : TestHelix(1.0, 0.5, interval), mEverywhere(everywhere) {}
+
+protected:
+    void evalLocal(const double* c, double t, KvGePoint3d& p, KvGeVector3d (&d)[4]) const override {
+        TestHelix::evalLocal(c, t, p, d);
+        if (mEverywhere || t == 0.0) p.x = std::nan("");
+    }
+
+private:
+    bool mEverywhere;
+};
+
+// The limacon ((b + a cos t) cos t, (b + a cos t) sin t, 0), periodic with
+// period 2 pi: with a > b it loops inside itself once, crossing itself at
+// the origin where cos t = -b / a; with b >= 2a it is convex.
+class TestLimacon : public TestCurve {
+public:
+    TestLimacon(double a, double b, const KvGeImpInterval& interval)
+        : TestCurve(interval, 2.0 * M_PI) {
+        mCoefficients[0] = a;
+        mCoefficients[1] = b;
+    }
+    TestLimacon(const TestLimacon&) = default;
+
+    KvGeImpObject* copyNear(const void* neighbour) const override {
+        return new (allocTag(), neighbour) TestLimacon(*this);
+    }
+    KvGeImpObject* copy() const override { return new TestLimacon(*this); }
+
+protected:
+    Shape shape() const override { return Shape::Limacon; }
+    KvGeImpInterval naturalInterval() const override { return KvGeImpInterval(0.0, 2.0 * M_PI); }
+    void evalLocal(const double* c, double t, KvGePoint3d& p, KvGeVector3d (&d)[4]) const override {
+        const double a = c[0], b = c[1], ct = std::cos(t), st = std::sin(t);
+        // r and its derivatives, then the product rule on (r cos t, r sin t).
+        const double r = b + a * ct, r1 = -a * st, r2 = -a * ct, r3 = a * st;
+        p.set(r * ct, r * st, 0.0);
+        d[1].set(r1 * ct - r * st, r1 * st + r * ct, 0.0);
+        d[2].set(r2 * ct - 2 * r1 * st - r * ct, r2 * st + 2 * r1 * ct - r * st, 0.0);
+        d[3].set(r3 * ct - 3 * r2 * st - 3 * r1 * ct + r * st,
+                 r3 * st + 3 * r2 * ct - 3 * r1 * st - r * ct, 0.0);
     }
 };
 
