@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
+#include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
+#include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeTol.h"
+#include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
+#include "kernel/splines/offset/KvGeImpOffsetCurve3d.h"
+#include "tests/kernel/entities/curve/CurveTestCurves.h"
+
+namespace {
+
+using kvtest::TestBezier;
+using kvtest::TestHelix;
+
+constexpr double kPi = std::numbers::pi;
+const KvGeVector3d kUp(0, 0, 1);
+
+KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
+    KvGeImpInterval range(1e-12);
+    curve.getInterval(range);
+    return range;
+}
+
+TEST(CurveOffset, ASmoothClosedCurveOffsetsToOneClosedOffsetCurve) {
+    const TestHelix circle(1.0, 0.0, KvGeImpInterval(0.0, 2 * kPi));
+    KvGeDoubleArray starts, ends;
+    std::unique_ptr<KvGeImpEntity3d> made(circle.offset(0.3, kUp, &starts, &ends, 0, kvGeGlobalTol));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->type(false), KvGeEntityType::kOffsetCurve3d);
+    const auto& offset = static_cast<const KvGeImpOffsetCurve3d&>(*made);
+    EXPECT_EQ(offset.curve(), &circle);
+    EXPECT_EQ(circle.exactOffsetBase(), nullptr);
+    EXPECT_TRUE(offset.isClosed(kvGeGlobalTol));
+    EXPECT_EQ(starts.length(), 0);
+    for (double t : {0.0, 1.0, 4.0})
+        EXPECT_NEAR(offset.evalPoint(t).distanceTo(KvGePoint3d()), 0.7, 1e-12) << "toward the centre";
+}
+
+TEST(CurveOffset, ACornerAtTheSeamIsClosedWithAnArcThatIsDroppedWhenItLoopsBack) {
+    // A loop out along +x and back in along -y: a right angle at the seam.
+    const TestBezier loop(KvGePoint3d(0, 0, 0), KvGePoint3d(3, 0, 0), KvGePoint3d(0, 3, 0),
+                          KvGePoint3d(0, 0, 0));
+    for (double distance : {-0.5, 0.5}) {
+        KvGeDoubleArray starts, ends;
+        std::unique_ptr<KvGeImpEntity3d> made(
+            loop.offset(distance, kUp, &starts, &ends, 0, kvGeGlobalTol));
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->type(false), KvGeEntityType::kCompositeCurve3d) << distance;
+        const auto& joined = static_cast<const KvGeImpCompositeCurve3d&>(*made);
+        ASSERT_EQ(joined.numCurves(), 2);
+        EXPECT_EQ(joined.curveAt(0)->type(false), KvGeEntityType::kOffsetCurve3d);
+        const auto* arc = static_cast<const KvGeImpEllipArc3d*>(joined.curveAt(1));
+        ASSERT_EQ(arc->type(true), KvGeEntityType::kCircArc3d);
+        EXPECT_TRUE(arc->center().isEqualTo(KvGePoint3d()));
+        EXPECT_NEAR(arc->majorRadius(), 0.5, 1e-15);
+        EXPECT_NEAR(arc->endParam() - arc->startParam(), kPi / 2.0, 1e-12);
+        EXPECT_TRUE(joined.isClosed(kvGeGlobalTol)) << distance;
+        // Toward the inside the offset's ends cross and the arc loops back:
+        // its whole range is one to drop.
+        const KvGeImpInterval range = intervalOf(joined);
+        if (distance > 0.0) {
+            ASSERT_GE(starts.length(), 1);
+            EXPECT_NEAR(starts.last(), joined.localToGlobalParam(0.0, 1), 1e-12);
+            EXPECT_NEAR(ends.last(), range.upperBound(), 1e-12);
+        } else {
+            for (int i = 0; i < ends.length(); ++i)
+                EXPECT_LE(ends[i], joined.localToGlobalParam(0.0, 1) + 1e-12);
+        }
+    }
+}
+
+TEST(CurveOffset, DegenerateInputFailsAndLeavesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const TestHelix helix(1.0, 0.5, KvGeImpInterval(0.0, 3.0));
+    const KvGeImpLinearEnt3d point(KvGePoint3d(1, 1, 0), KvGePoint3d(1, 1, 0), true, true);
+    const KvGeImpLinearEnt3d upright(KvGePoint3d(1, 1, 0), KvGePoint3d(1, 1, 3), true, true);
+    const KvGeImpLinearEnt3d segment(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0), true, true);
+    KvGeImpEllipArc3d dot(KvGePoint3d(2, 0, 0), kUp, 0.0);
+    dot.attach(nullptr, KvGeEntityType::kCircArc3d);
+    const KvGeImpEllipArc3d flat(KvGePoint3d(), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.0,
+                                 0.0);
+    const struct {
+        const char* name;
+        const KvGeImpCurve3d& curve;
+        double distance;
+    } cases[] = {
+        {"helix by nan", helix, nan},          {"helix by infinity", helix, -inf},
+        {"zero-length segment", point, 1.0},   {"segment by nan", segment, nan},
+        {"segment along the normal", upright, 1.0},
+        {"zero radius", dot, 0.5},             {"ellipse flat on its axis", flat, 0.5},
+    };
+    for (const auto& c : cases) {
+        KvGeDoubleArray starts, ends;
+        EXPECT_EQ(c.curve.offset(c.distance, kUp, &starts, &ends, 0, kvGeGlobalTol), nullptr)
+            << c.name;
+    }
+}
+
+}  // namespace
