@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -162,6 +164,16 @@ private:
     void rebuildBreakpoints();
     // The whole interval of component i.
     KvGeImpInterval componentInterval(int index) const;
+    // Component i's part of the composite range [from, to] in its own
+    // parameter, and the scale; false when it has none.
+    bool localRange(int index, double from, double to, double& u0, double& u1,
+                    double& scale) const;
+    // The part of component i that the pieces of a range use.
+    KvGeImpInterval pieceInterval(int index, const PieceRange& pieces) const;
+    // Component i, or a view of the part of it the pieces use, which then
+    // goes into `view`.
+    const KvGeImpCurve3d* pieceToSearch(int index, const PieceRange& pieces,
+                                        std::unique_ptr<KvGeImpOffsetCurve3d>& view) const;
     // A zero-distance offset of the component restricted to the range, made
     // next to this curve; null when it cannot be had.
     KvGeImpOffsetCurve3d* restrictedView(int index, const KvGeImpInterval& range) const;

@@ -47,6 +47,24 @@ void appendCorners(const KvGeImpBoundBlock3d& block, KvGePoint3dArray& corners) 
 
 }  // namespace
 
+// ---------------------------------------------------------------- ranges
+
+bool KvGeImpCompositeCurve3d::localRange(int index, double from, double to, double& u0, double& u1,
+                                         double& scale) const {
+    const double lo = mBreakpoints[index];
+    const double hi = mBreakpoints[index + 1];
+    if (hi < from || lo > to) return false;
+    u0 = localParamOn(index, lo > from ? lo : from, scale);
+    u1 = localParamOn(index, hi < to ? hi : to, scale);
+    return true;
+}
+
+KvGeImpInterval KvGeImpCompositeCurve3d::pieceInterval(int index, const PieceRange& pieces) const {
+    if (index == pieces.first) return pieces.firstRange;
+    if (index == pieces.last) return pieces.lastRange;
+    return componentInterval(index);
+}
+
 // ------------------------------------------------------------------ area
 
 bool KvGeImpCompositeCurve3d::area(double from, double to, double& value,
@@ -57,14 +75,9 @@ bool KvGeImpCompositeCurve3d::area(double from, double to, double& value,
     const KvGePoint3d middle = a + (b - a) / 2.0;
     double sum = 0.0;
     bool any = false;
-    for (int i = 0; i < numCurves(); ++i) {
-        const double lo = mBreakpoints[i];
-        const double hi = mBreakpoints[i + 1];
-        if (lo > to) break;
-        if (hi < from) continue;
-        double scale = 1.0;
-        const double u0 = localParamOn(i, lo > from ? lo : from, scale);
-        const double u1 = localParamOn(i, hi < to ? hi : to, scale);
+    for (int i = 0; i < numCurves() && mBreakpoints[i] <= to; ++i) {
+        double u0 = 0.0, u1 = 0.0, scale = 1.0;
+        if (!localRange(i, from, to, u0, u1, scale)) continue;
         KvGeImpPointOnCurve3d onComponent(curveAt(i));
         KvGePointOnCurveSampleDir sample(middle, onComponent, kAreaNormal);
         const NmFunc swept(&sample, sweptArea);
@@ -97,11 +110,8 @@ KvGeImpBoundBlock3d& KvGeImpCompositeCurve3d::boundBlock(KvGeImpBoundBlock3d& re
                                       ? pieces.last - pieces.first + 1
                                       : 1));
     for (int i = pieces.first; i <= pieces.last; ++i) {
-        KvGeImpInterval sub = componentInterval(i);
-        if (i == pieces.first) sub = pieces.firstRange;
-        if (i == pieces.last) sub = pieces.lastRange;
         KvGeImpBoundBlock3d block;
-        curveAt(i)->boundBlock(block, dimension, sub, oriented);
+        curveAt(i)->boundBlock(block, dimension, pieceInterval(i, pieces), oriented);
         appendCorners(block, corners);
     }
     if (corners.isEmpty()) return result;
@@ -155,8 +165,7 @@ bool KvGeImpCompositeCurve3d::explodeRange(const KvGeImpInterval& range, KvGePoi
         const bool cutAtEnd = i == pieces.last && component->hasEndPoint(end) &&
                               !end.isEqualTo(pieces.end, kvGeGlobalTol);
         if (cutAtStart || cutAtEnd) {
-            const KvGeImpInterval sub = i == pieces.first ? pieces.firstRange : pieces.lastRange;
-            if (KvGeImpOffsetCurve3d* view = restrictedView(i, sub)) {
+            if (KvGeImpOffsetCurve3d* view = restrictedView(i, pieceInterval(i, pieces))) {
                 curves.append(view);
                 isNew.append(1);
             }
@@ -189,14 +198,9 @@ void KvGeImpCompositeCurve3d::samplePoints(double from, double to, double chordT
     if (secondDerivatives) secondDerivatives->setLogicalLength(0);
     const int orders = secondDerivatives ? 2 : (firstDerivatives ? 1 : 0);
     bool first = true;
-    for (int i = 0; i < numCurves(); ++i) {
-        const double lo = mBreakpoints[i];
-        const double hi = mBreakpoints[i + 1];
-        if (lo > to) break;
-        if (hi < from) continue;
-        double scale = 1.0;
-        const double u0 = localParamOn(i, lo > from ? lo : from, scale);
-        const double u1 = localParamOn(i, hi < to ? hi : to, scale);
+    for (int i = 0; i < numCurves() && mBreakpoints[i] <= to; ++i) {
+        double u0 = 0.0, u1 = 0.0, scale = 1.0;
+        if (!localRange(i, from, to, u0, u1, scale)) continue;
         const KvGeImpAugPolyline3d samples(*curveAt(i), u0, u1, chordTol, orders);
         KvGePoint3dArray vertices;
         samples.getPoints(vertices);
@@ -207,7 +211,8 @@ void KvGeImpCompositeCurve3d::samplePoints(double from, double to, double chordT
         // Each later component's first sample repeats the joint.
         for (int k = first ? 0 : 1; k < vertices.length(); ++k) {
             points.append(vertices[k]);
-            parameters.append(k < knots.length() ? localToGlobalParam(knots[k], i) : lo);
+            parameters.append(k < knots.length() ? localToGlobalParam(knots[k], i)
+                                                 : mBreakpoints[i]);
             // Derivatives with respect to the composite parameter, as
             // evaluate gives them.
             if (firstDerivatives && k < d1.length()) firstDerivatives->append(d1[k] * scale);
@@ -220,6 +225,14 @@ void KvGeImpCompositeCurve3d::samplePoints(double from, double to, double chordT
 
 // --------------------------------------------------------- closest points
 
+const KvGeImpCurve3d* KvGeImpCompositeCurve3d::pieceToSearch(
+    int index, const PieceRange& pieces, std::unique_ptr<KvGeImpOffsetCurve3d>& view) const {
+    const KvGeImpInterval sub = pieceInterval(index, pieces);
+    // A component cut by the range is searched only within it.
+    if (sub != componentInterval(index)) view.reset(restrictedView(index, sub));
+    return view ? view.get() : curveAt(index);
+}
+
 void KvGeImpCompositeCurve3d::closestPointOnCurve(const KvGePoint3d& point,
                                                   KvGeImpPointOnCurve3d& pointOnCurve,
                                                   const KvGeTol& tol) const {
@@ -230,13 +243,8 @@ void KvGeImpCompositeCurve3d::closestPointOnCurve(const KvGePoint3d& point,
     KvGePoint3d bestPoint;
     bool found = false;
     for (int i = pieces.first; i <= pieces.last; ++i) {
-        KvGeImpInterval sub = componentInterval(i);
-        if (i == pieces.first) sub = pieces.firstRange;
-        if (i == pieces.last) sub = pieces.lastRange;
-        const bool whole = sub == componentInterval(i);
-        // A component cut by the interval is searched only within it.
-        std::unique_ptr<KvGeImpOffsetCurve3d> view(whole ? nullptr : restrictedView(i, sub));
-        const KvGeImpCurve3d* searched = view ? view.get() : curveAt(i);
+        std::unique_ptr<KvGeImpOffsetCurve3d> view;
+        const KvGeImpCurve3d* searched = pieceToSearch(i, pieces, view);
         KvGeImpPointOnCurve3d onPiece;
         searched->closestPointOnCurve(point, onPiece, tol);
         const KvGePoint3d candidate = onPiece.point();
@@ -260,12 +268,8 @@ void KvGeImpCompositeCurve3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
     double best = 0.0;
     bool found = false;
     for (int i = pieces.first; i <= pieces.last; ++i) {
-        KvGeImpInterval sub = componentInterval(i);
-        if (i == pieces.first) sub = pieces.firstRange;
-        if (i == pieces.last) sub = pieces.lastRange;
-        const bool whole = sub == componentInterval(i);
-        std::unique_ptr<KvGeImpOffsetCurve3d> view(whole ? nullptr : restrictedView(i, sub));
-        const KvGeImpCurve3d* searched = view ? view.get() : curveAt(i);
+        std::unique_ptr<KvGeImpOffsetCurve3d> view;
+        const KvGeImpCurve3d* searched = pieceToSearch(i, pieces, view);
         KvGeImpPointOnCurve3d onPiece, onCurve;
         searched->closestPointsToCurve(curve, onPiece, onCurve, tol);
         const KvGePoint3d a = onPiece.point();

@@ -17,6 +17,12 @@
 
 namespace kvtest {
 
+inline KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
+    KvGeImpInterval range(1e-12);
+    curve.getInterval(range);
+    return range;
+}
+
 inline KvGeImpLinearEnt3d* newSegment(const KvGePoint3d& start, const KvGePoint3d& end) {
     return new KvGeImpLinearEnt3d(start, end, true, true);
 }

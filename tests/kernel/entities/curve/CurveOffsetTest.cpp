@@ -13,20 +13,16 @@
 #include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
 #include "kernel/splines/offset/KvGeImpOffsetCurve3d.h"
 #include "tests/kernel/entities/curve/CurveTestCurves.h"
+#include "tests/kernel/splines/DerivedTestCurves.h"
 
 namespace {
 
+using kvtest::intervalOf;
 using kvtest::TestBezier;
 using kvtest::TestHelix;
 
 constexpr double kPi = std::numbers::pi;
 const KvGeVector3d kUp(0, 0, 1);
-
-KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
-    KvGeImpInterval range(1e-12);
-    curve.getInterval(range);
-    return range;
-}
 
 TEST(CurveOffset, ASmoothClosedCurveOffsetsToOneClosedOffsetCurve) {
     const TestHelix circle(1.0, 0.0, KvGeImpInterval(0.0, 2 * kPi));

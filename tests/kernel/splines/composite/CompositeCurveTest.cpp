@@ -20,6 +20,7 @@
 
 namespace {
 
+using kvtest::intervalOf;
 using Composite = KvGeImpCompositeCurve3d;
 using kvtest::compositeOf;
 using kvtest::near;
@@ -40,12 +41,6 @@ std::unique_ptr<Composite> unitSquare(bool clockwise = false) {
     if (clockwise) std::swap(v[1], v[3]);
     return compositeOf({newSegment(v[0], v[1]), newSegment(v[1], v[2]), newSegment(v[2], v[3]),
                         newSegment(v[3], v[4])});
-}
-
-KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
-    KvGeImpInterval range(1e-12);
-    curve.getInterval(range);
-    return range;
 }
 
 // ------------------------------------------------------------- parameters
@@ -413,7 +408,9 @@ TEST(CompositePieces, BoundBlocksHoldTheRangeAndSamplesFollowTheComponents) {
         EXPECT_TRUE(near(points[i], arcs->evaluate(params[i], 2, d))) << i;
         EXPECT_TRUE(near(d1[i], d[0])) << i;
         EXPECT_TRUE(near(d2[i], d[1])) << i;
-        if (i > 0) EXPECT_LT(params[i - 1], params[i]) << i;
+        if (i > 0) {
+            EXPECT_LT(params[i - 1], params[i]) << i;
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 
 namespace {
 
+using kvtest::intervalOf;
 using Offset = KvGeImpOffsetCurve3d;
 using kvtest::near;
 using kvtest::newArc;
@@ -28,12 +29,6 @@ using kvtest::newSegment;
 
 constexpr double kPi = std::numbers::pi;
 const KvGeVector3d kUp(0, 0, 1);
-
-KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
-    KvGeImpInterval range(1e-12);
-    curve.getInterval(range);
-    return range;
-}
 
 KvGeImpEllipArc3d* newEllipse() {
     return new KvGeImpEllipArc3d(KvGePoint3d(1, -1, 0), KvGeVector3d(1, 0, 0),
@@ -198,7 +193,9 @@ TEST(OffsetCusps, OnAnEllipseTheyBoundWhereTheRadiusOfCurvatureIsTheDistance) {
         ASSERT_EQ(ends.length(), 3);
         for (int i = 0; i < 3; ++i) {
             EXPECT_LT(starts[i], ends[i]);
-            if (i > 0) EXPECT_LT(ends[i - 1], starts[i]);
+            if (i > 0) {
+                EXPECT_LT(ends[i - 1], starts[i]);
+            }
             for (double bound : {starts[i], ends[i]}) {
                 if (bound == 0.0 || bound == 2 * kPi) continue;
                 EXPECT_NEAR(curvatureRadius(offset->baseParam(bound)), 0.6, 1e-7) << bound;
