@@ -197,6 +197,8 @@ void KvGeImpCompositeCurve3d::getInvalidArcs(KvGePointerArray& arcs) const {
         if (link->first() == this && !arcs.contains(link->second())) arcs.append(link->second());
 }
 
+void KvGeImpCompositeCurve3d::onPartnerModified(const DependencyLink*) { notifyModified(); }
+
 void KvGeImpCompositeCurve3d::onPartnerDeleted(const DependencyLink* link) {
     if (!link || link->first() != this || !link->descriptor()->hasName(kComponentRelation)) return;
     KvGeImpObject* gone = link->second();

@@ -21,9 +21,10 @@ class KvGeImpOffsetCurve3d;
 // interval. Component i covers [breakpoint i, breakpoint i + 1], mapped
 // linearly onto its interval.
 //
-// A component deleted from under the composite (by the handle that owns
-// it) is replaced by a private copy while it is still whole, so that the
-// composite stays usable.
+// A component's own changes leave the breakpoints as they are until the
+// list is set again. A component deleted from under the composite (by the
+// handle that owns it) is replaced by a private copy while it is still
+// whole, so that the composite stays usable.
 class KvGeImpCompositeCurve3d : public KvGeImpCurve3d {
 public:
     static constexpr const char* kComponentRelation = "CompositeCurve_Curve3d";
@@ -155,6 +156,9 @@ public:
                       KvGeIntArray& isNew) const;
 
 protected:
+    // A component that changed leaves the breakpoints as they were, but what
+    // was evaluated on this curve is no longer current.
+    void onPartnerModified(const DependencyLink* link) override;
     void onPartnerDeleted(const DependencyLink* link) override;
 
 private:

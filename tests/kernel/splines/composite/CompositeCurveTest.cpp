@@ -217,6 +217,14 @@ TEST(CompositeComponents, AComponentDeletedFromUnderItIsReplacedByACopy) {
     EXPECT_TRUE(near(shared.evalPoint(1.0), KvGePoint3d(1, 0, 0)));
 }
 
+TEST(CompositeComponents, PointsOnItSeeAComponentChange) {
+    const auto lines = twoLines();
+    KvGeImpPointOnCurve3d onCurve(lines.get(), 5.0);
+    EXPECT_TRUE(near(onCurve.point(), KvGePoint3d(3, 2, 0)));
+    lines->curveAt(1)->translateBy(KvGeVector3d(0, 0, 1));
+    EXPECT_TRUE(near(onCurve.point(), KvGePoint3d(3, 2, 1)));
+}
+
 TEST(CompositeComponents, ALocalComponentThatDiesLeavesTheRestUsable) {
     auto composite = std::make_unique<Composite>();
     {
