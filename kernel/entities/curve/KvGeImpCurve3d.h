@@ -224,8 +224,9 @@ public:
                                      const KvGeTol& tol) const;
     // Trims this curve and the one that follows it, other, to their
     // intersection after parameter `after` on this one and before `before`
-    // on the other, nearest to both; false, and nothing changed, when there
-    // is none.
+    // on the other, nearest to both; this one may grow beyond its end and
+    // the other before its start. False, and nothing changed, when there is
+    // none (or the two cannot be intersected).
     bool intersectsCurve(KvGeImpCurve3d& other, double after, double before,
                          const KvGeVector3d& planeNormal, const KvGeTol& tol);
 

@@ -1,11 +1,13 @@
 // Offsets of the curve base: the exact offset curve, with an arc across the
-// seam of a closed curve whose offset does not close.
+// seam of a closed curve whose offset does not close, and the trimming of
+// two consecutive offset pieces to where they meet.
 
 #include <cmath>
 #include <memory>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGePointerArray.h"
@@ -108,9 +110,61 @@ KvGeImpCurve3d* KvGeImpCurve3d::exactOffsetBase() const {
     return nullptr;
 }
 
-bool KvGeImpCurve3d::intersectsCurve(KvGeImpCurve3d&, double, double, const KvGeVector3d&,
-                                     const KvGeTol&) {
-    // Trimming to an intersection waits on the curve/curve intersection
-    // object; until then no two curves are trimmed.
-    return false;
+bool KvGeImpCurve3d::intersectsCurve(KvGeImpCurve3d& other, double after, double before,
+                                     const KvGeVector3d& planeNormal, const KvGeTol& tol) {
+    // This curve may grow beyond its end and the other before its start.
+    KvGeImpInterval range(1e-12), otherRange(1e-12);
+    getInterval(range, false, true);
+    other.getInterval(otherRange, true, false);
+    // The intersection over those ranges, on copies that span them.
+    std::unique_ptr<KvGeImpCurve3d> grown(static_cast<KvGeImpCurve3d*>(copyNear(this)));
+    std::unique_ptr<KvGeImpCurve3d> otherGrown(static_cast<KvGeImpCurve3d*>(other.copyNear(this)));
+    if (!grown || !otherGrown) return false;
+    grown->setInterval(range, false);
+    otherGrown->setInterval(otherRange, false);
+    KvGeIntersectionRecord hits;
+    grown->intersectWith(*otherGrown, planeNormal, hits, tol);
+    const int count = hits.numPoints();
+    if (count == 0) return false;
+
+    double period = 0.0, otherPeriod = 0.0;
+    const bool periodic = isPeriodic(period) && period > 0.0;
+    const bool otherPeriodic = other.isPeriodic(otherPeriod) && otherPeriod > 0.0;
+    // A closed curve meeting the other only where it closes is not cut there.
+    if (count == 1 &&
+        ((periodic && range.isBoundedBelow() &&
+          evalPoint(range.lowerBound()).isEqualTo(hits.point(0), tol)) ||
+         (otherPeriodic && otherRange.isBoundedAbove() &&
+          other.evalPoint(otherRange.upperBound()).isEqualTo(hits.point(0), tol))))
+        return false;
+
+    bool found = false;
+    double best = 0.0, cut = 0.0, otherCut = 0.0;
+    for (int i = 0; i < count; ++i) {
+        double u = 0.0, w = 0.0;
+        hits.parameters(i, u, w);
+        if (periodic) {
+            // The first turn's value not below `after`, unless an earlier
+            // turn still lies in the range.
+            u = after + std::fmod(std::fmod(u - after, period) + period, period);
+            if (range.isBoundedBelow() && u - period > range.lowerBound()) continue;
+        }
+        if (otherPeriodic) {
+            w = before - std::fmod(std::fmod(before - w, otherPeriod) + otherPeriod, otherPeriod);
+            if (otherRange.isBoundedAbove() && w + otherPeriod < otherRange.upperBound()) continue;
+        }
+        if (!(after < u && w < before)) continue;
+        const double score = std::fabs(u - after) + std::fabs(w - before);
+        if (found && !(score < best)) continue;
+        found = true;
+        best = score;
+        cut = u;
+        otherCut = w;
+    }
+    if (!found) return false;
+    range.setUpper(cut);
+    otherRange.setLower(otherCut);
+    setInterval(range, true);
+    other.setInterval(otherRange, true);
+    return true;
 }

@@ -72,6 +72,21 @@ TEST(CurveOffset, ACornerAtTheSeamIsClosedWithAnArcThatIsDroppedWhenItLoopsBack)
     }
 }
 
+TEST(CurveOffset, TwoSegmentsAreTrimmedToWhereTheyMeet) {
+    // The first stops short of the corner, the second runs past it.
+    KvGeImpLinearEnt3d first(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0), true, true);
+    KvGeImpLinearEnt3d second(KvGePoint3d(2, -1, 0), KvGePoint3d(2, 1, 0), true, true);
+    ASSERT_TRUE(first.intersectsCurve(second, 1.0, 1.0, kUp, kvGeGlobalTol));
+    EXPECT_TRUE(first.endPoint().isEqualTo(KvGePoint3d(2, 0, 0)));
+    EXPECT_TRUE(second.startPoint().isEqualTo(KvGePoint3d(2, 0, 0)));
+    EXPECT_TRUE(second.endPoint().isEqualTo(KvGePoint3d(2, 1, 0)));
+    // Nothing after the first's end and before the second's given bound.
+    KvGeImpLinearEnt3d third(KvGePoint3d(2, 0, 0), KvGePoint3d(2, 1, 0), true, true);
+    EXPECT_FALSE(first.intersectsCurve(third, 2.5, 0.5, kUp, kvGeGlobalTol));
+    EXPECT_TRUE(first.endPoint().isEqualTo(KvGePoint3d(2, 0, 0)));
+    EXPECT_TRUE(third.startPoint().isEqualTo(KvGePoint3d(2, 0, 0)));
+}
+
 TEST(CurveOffset, DegenerateInputFailsAndLeavesNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

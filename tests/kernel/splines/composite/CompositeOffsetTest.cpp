@@ -172,12 +172,17 @@ TEST(CompositeOffset, ExtendedAndChamferedJoints) {
     const auto extended = offsetOf(*corner, -1.0, 2);
     ASSERT_NE(extended, nullptr);
     ASSERT_EQ(extended->numCurves(), 2);
-    EXPECT_TRUE(near(extended->curveAt(0)->evalPoint(1.0), KvGePoint3d(3, -1, 0)));
+    expectChained(*extended);
+    KvGePoint3d corner1;
+    ASSERT_TRUE(extended->curveAt(0)->hasEndPoint(corner1));
+    EXPECT_TRUE(near(corner1, KvGePoint3d(3, -1, 0)));
     const auto chamfered = offsetOf(*corner, -1.0, 1);
     ASSERT_NE(chamfered, nullptr);
     ASSERT_EQ(chamfered->numCurves(), 3);
     expectChained(*chamfered);
     EXPECT_TRUE(chamfered->curveAt(1)->isKindOf(KvGeEntityType::kLinearEnt3d, false));
+    // The chamfer stands across the corner at the distance from it.
+    EXPECT_NEAR(chamfered->curveAt(1)->distanceTo(KvGePoint3d(2, 0, 0), kvGeGlobalTol), 1.0, 1e-12);
 }
 
 }  // namespace
