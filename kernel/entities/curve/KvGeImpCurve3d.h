@@ -229,6 +229,15 @@ public:
     // none (or the two cannot be intersected).
     bool intersectsCurve(KvGeImpCurve3d& other, double after, double before,
                          const KvGeVector3d& planeNormal, const KvGeTol& tol);
+    // The last step of a trimmed offset on one of its loop curves (a view or
+    // a composite of views): a piece that views a curve at a summed distance
+    // of 0, and is the one offset of that curve, becomes the curve itself
+    // over the piece's interval, and pieces that run against their base are
+    // turned round. The curve viewed is used itself only when it is among
+    // `made` (made by the trimmed offset); any other, a caller's curve among
+    // them, is copied, never trimmed or handed out. Answers the curve to
+    // hand out in the loop's place; a single replaced view is deleted.
+    static KvGeImpCurve3d* finishOffsetLoop(KvGeImpCurve3d* loop, const KvGePointerArray& made);
 
     // count points evenly spaced in parameter over the interval, an unbounded
     // side replaced by a span of KvGeCurveStandIn::kSampleReach; a periodic

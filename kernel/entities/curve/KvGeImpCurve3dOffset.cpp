@@ -10,6 +10,7 @@
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
+#include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
@@ -167,4 +168,66 @@ bool KvGeImpCurve3d::intersectsCurve(KvGeImpCurve3d& other, double after, double
     setInterval(range, true);
     other.setInterval(otherRange, true);
     return true;
+}
+
+KvGeImpCurve3d* KvGeImpCurve3d::finishOffsetLoop(KvGeImpCurve3d* loop,
+                                                 const KvGePointerArray& made) {
+    if (!loop) return nullptr;
+    const bool composite = loop->isKindOf(KvGeEntityType::kCompositeCurve3d, false);
+    auto* chain = composite ? static_cast<KvGeImpCompositeCurve3d*>(loop) : nullptr;
+    KvGePointerArray pieces;
+    if (chain)
+        chain->getCurveList(pieces);
+    else
+        pieces.append(loop);
+    KvGePointerArray copies;
+    bool turned = false;
+    bool replaced = false;
+    for (int i = 0; i < pieces.length(); ++i) {
+        auto* piece = static_cast<KvGeImpCurve3d*>(pieces[i]);
+        if (!piece->isKindOf(KvGeEntityType::kOffsetCurve3d, false)) continue;
+        auto* view = static_cast<KvGeImpOffsetCurve3d*>(piece);
+        KvGeImpOffsetCurve3d::Chain resolved = view->resolveChain();
+        if (!resolved.forward) {
+            view->reverseParam();
+            turned = true;
+        }
+        auto* base = const_cast<KvGeImpCurve3d*>(resolved.base);
+        if (!base || resolved.distance != 0.0 ||
+            !resolved.transform.isEqualTo(KvGeMatrix3d::kIdentity) ||
+            base->countLinksAsSecond(KvGeImpOffsetCurve3d::kBaseRelation) != 1)
+            continue;
+        KvGeImpInterval range(1e-12);
+        view->getInterval(range);
+        KvGeImpCurve3d* own = base;
+        if (!made.contains(base)) {
+            own = static_cast<KvGeImpCurve3d*>(base->copyNear(loop));
+            if (!own || copies.append(own) < 0) {
+                delete own;
+                continue;
+            }
+        }
+        own->setInterval(range, true);
+        pieces[i] = own;
+        replaced = true;
+    }
+    if (chain) {
+        if (turned)
+            for (int i = 0, j = pieces.length() - 1; i < j; ++i, --j) {
+                void* swapped = pieces[i];
+                pieces[i] = pieces[j];
+                pieces[j] = swapped;
+            }
+        if (turned || replaced) chain->setCurveList(pieces, true);
+        // The composite's links alone keep the copies.
+        for (int i = 0; i < copies.length(); ++i)
+            static_cast<KvGeImpCurve3d*>(copies[i])->deleteIfUnkept();
+        return loop;
+    }
+    if (!replaced) return loop;
+    auto* own = static_cast<KvGeImpCurve3d*>(pieces[0]);
+    // It is handed out: nothing waits to delete it any more.
+    own->cancelDeferredDelete();
+    delete loop;
+    return own;
 }

@@ -87,6 +87,67 @@ TEST(CurveOffset, TwoSegmentsAreTrimmedToWhereTheyMeet) {
     EXPECT_TRUE(third.startPoint().isEqualTo(KvGePoint3d(2, 0, 0)));
 }
 
+TEST(CurveOffsetLoops, AViewOfACallersCurveIsHandedOutAsACopy) {
+    KvGeImpLinearEnt3d callers(KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), true, true);
+    auto* view = new KvGeImpOffsetCurve3d(&callers, KvGeVector3d(), 0.0, true);
+    view->setInterval(KvGeImpInterval(0.25, 0.75), false);
+    std::unique_ptr<KvGeImpCurve3d> out(KvGeImpCurve3d::finishOffsetLoop(view, KvGePointerArray()));
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out.get(), static_cast<KvGeImpCurve3d*>(&callers));
+    EXPECT_EQ(out->type(true), KvGeEntityType::kLineSeg3d);
+    EXPECT_TRUE(intervalOf(*out) == KvGeImpInterval(0.25, 0.75));
+    EXPECT_TRUE(intervalOf(callers) == KvGeImpInterval(0.0, 1.0)) << "the caller's curve stays";
+    EXPECT_EQ(callers.headLink(), nullptr) << "the view is gone";
+
+    // An offset there and back again views its base at distance 0 too.
+    auto* there = new KvGeImpOffsetCurve3d(&callers, kUp, 0.5, true);
+    auto* back = new KvGeImpOffsetCurve3d(there, kUp, -0.5, true);
+    there->deleteIfUnkept();
+    out.reset(KvGeImpCurve3d::finishOffsetLoop(back, KvGePointerArray()));
+    EXPECT_EQ(out->type(true), KvGeEntityType::kLineSeg3d);
+    EXPECT_EQ(callers.headLink(), nullptr);
+}
+
+TEST(CurveOffsetLoops, ACurveTheTrimmedOffsetMadeIsUsedItself) {
+    auto* made = new KvGeImpLinearEnt3d(KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), true, true);
+    auto* view = new KvGeImpOffsetCurve3d(made, KvGeVector3d(), 0.0, true);
+    made->deleteIfUnkept();
+    view->setInterval(KvGeImpInterval(0.25, 0.75), false);
+    view->reverseParam();
+    KvGePointerArray list;
+    list.append(made);
+    std::unique_ptr<KvGeImpCurve3d> out(KvGeImpCurve3d::finishOffsetLoop(view, list));
+    EXPECT_EQ(out.get(), static_cast<KvGeImpCurve3d*>(made));
+    EXPECT_TRUE(intervalOf(*out) == KvGeImpInterval(0.25, 0.75));
+}
+
+TEST(CurveOffsetLoops, AChainOfViewsBecomesItsCurvesTurnedForward) {
+    KvGeImpLinearEnt3d a(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0), true, true);
+    KvGeImpLinearEnt3d b(KvGePoint3d(1, 0, 0), KvGePoint3d(1, 1, 0), true, true);
+    // Walked backwards: b's view first, then a's, each reversed.
+    auto* onB = new KvGeImpOffsetCurve3d(&b, KvGeVector3d(), 0.0, true);
+    auto* onA = new KvGeImpOffsetCurve3d(&a, KvGeVector3d(), 0.0, true);
+    onB->reverseParam();
+    onA->reverseParam();
+    KvGePointerArray views;
+    views.append(onB);
+    views.append(onA);
+    auto* loop = new KvGeImpCompositeCurve3d(views, true);
+    onB->deleteIfUnkept();
+    onA->deleteIfUnkept();
+    std::unique_ptr<KvGeImpCurve3d> out(KvGeImpCurve3d::finishOffsetLoop(loop, KvGePointerArray()));
+    ASSERT_EQ(out.get(), static_cast<KvGeImpCurve3d*>(loop));
+    ASSERT_EQ(loop->numCurves(), 2);
+    EXPECT_TRUE(loop->curveAt(0)->isEqualTo(a, kvGeGlobalTol));
+    EXPECT_TRUE(loop->curveAt(1)->isEqualTo(b, kvGeGlobalTol));
+    EXPECT_NE(loop->curveAt(0), static_cast<KvGeImpCurve3d*>(&a));
+    EXPECT_TRUE(loop->evalPoint(0.0).isEqualTo(KvGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(loop->evalPoint(2.0).isEqualTo(KvGePoint3d(1, 1, 0)));
+    out.reset();
+    EXPECT_EQ(a.headLink(), nullptr);
+    EXPECT_EQ(b.headLink(), nullptr);
+}
+
 TEST(CurveOffset, DegenerateInputFailsAndLeavesNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
