@@ -139,6 +139,9 @@ KvGeImpEntity3d* KvGeImpEllipArc3d::offset(double distance, const KvGeVector3d& 
                                            KvGeDoubleArray* validStarts,
                                            KvGeDoubleArray* validEnds, int option,
                                            const KvGeTol& tol) const {
+    // A circle shrunk to its centre has no side to offset to.
+    int kind = 0;
+    if (!std::isfinite(distance) || isDegenerateKind(kind, tol)) return nullptr;
     if (!isCircular(tol))
         return KvGeImpCurve3d::offset(distance, planeNormal, validStarts, validEnds, option, tol);
     const KvGeVector3d w = -distance * planeNormal.normal(kvGeGlobalTol).crossProduct(mMinorAxis);

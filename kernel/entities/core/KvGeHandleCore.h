@@ -87,6 +87,14 @@ public:
         return handle;
     }
 
+    // The implementation was handed over to another object, which deletes
+    // it when it is done with it: the handle keeps standing for it and only
+    // borrows it from now on.
+    template <class Handle>
+    static void disown(Handle& handle) noexcept {
+        if (handle.mOwnership > 0) handle.mOwnership = KvGeHandleOwnership::kBorrowsImp;
+    }
+
     // A handle an implementation made for itself, deleted with it: turned
     // into a borrower first, so that it does not delete the implementation in
     // turn.

@@ -68,20 +68,6 @@ KvGeImpEntity3d* KvGeImpCurve3d::project(const KvGeImpPlanarEnt&, const KvGeVect
     return nullptr;
 }
 
-// ---------------------------------------------------------------- offsets
-
-KvGeImpEntity3d* KvGeImpCurve3d::offset(double, const KvGeVector3d&, KvGeDoubleArray*,
-                                        KvGeDoubleArray*, int, const KvGeTol&) const {
-    return nullptr;
-}
-
-KvGeImpCurve3d* KvGeImpCurve3d::exactOffsetBase() const {
-    constexpr const char* relation = "ExactOffsetCurve_Curve";
-    for (DependencyLink* link = firstLink(relation); link; link = nextLink(link, relation))
-        if (link->first() == this) return static_cast<KvGeImpCurve3d*>(link->second());
-    return nullptr;
-}
-
 // ---------------------------------------------------------------- pieces
 
 bool KvGeImpCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& indices) const {

@@ -11,6 +11,7 @@ class KvGeDoubleArray;
 class KvGeImpBoundBlock3d;
 class KvGeImpInterval;
 class KvGeImpLinearEnt3d;
+class KvGeImpOffsetCurve3d;
 class KvGeImpPlanarEnt;
 class KvGeImpPointOnCurve3d;
 class KvGeImpPointOnSurface;
@@ -230,6 +231,33 @@ public:
                                      const KvGeVector3d& direction, double tol) const;
     // project along the plane's normal: a new entity, or null.
     KvGeImpEntity3d* projectOntoPlane(const KvGeImpPlanarEnt& plane, const KvGeTol& tol) const;
+
+    // The offset assembly: takes over the exact offset of this curve (or of
+    // the curve this one offsets) and answers the final offset. With both
+    // arrays it fills them with the ranges where the offset runs backwards.
+    // A closed curve whose offset does not close gets the gap at its seam
+    // filled with an arc; the answer is then a composite of the two, and
+    // the arc's range is one to drop when the seam turns toward the offset.
+    // Null, with the offset deleted, when it cannot be had.
+    KvGeImpEntity3d* makeOffsetCurve(KvGeImpOffsetCurve3d* offsetCurve,
+                                     KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds,
+                                     const KvGeTol& tol) const;
+    // Trims this curve and the one that follows it, other, to their
+    // intersection after parameter `after` on this one and before `before`
+    // on the other, nearest to both; this one may grow beyond its end and
+    // the other before its start. False, and nothing changed, when there is
+    // none (or the two cannot be intersected).
+    bool intersectsCurve(KvGeImpCurve3d& other, double after, double before,
+                         const KvGeVector3d& planeNormal, const KvGeTol& tol);
+    // The last step of a trimmed offset on one of its loop curves (a view or
+    // a composite of views): a piece that views a curve at a summed distance
+    // of 0, and is the one offset of that curve, becomes the curve itself
+    // over the piece's interval, and pieces that run against their base are
+    // turned round. The curve viewed is used itself only when it is among
+    // `made` (made by the trimmed offset); any other, a caller's curve among
+    // them, is copied, never trimmed or handed out. Answers the curve to
+    // hand out in the loop's place; a single replaced view is deleted.
+    static KvGeImpCurve3d* finishOffsetLoop(KvGeImpCurve3d* loop, const KvGePointerArray& made);
 
     // count points evenly spaced in parameter over the interval, an unbounded
     // side replaced by a span of KvGeCurveStandIn::kSampleReach; a periodic

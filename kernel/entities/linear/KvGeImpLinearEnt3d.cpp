@@ -230,10 +230,15 @@ KvGeImpEntity3d* KvGeImpLinearEnt3d::offset(double distance, const KvGeVector3d&
                                             KvGeDoubleArray* validStarts,
                                             KvGeDoubleArray* validEnds, int,
                                             const KvGeTol& tol) const {
+    // Without a direction across the entity there is no side to move to.
+    const bool moving = std::fabs(distance) > tol.pointTolerance();
+    const KvGeVector3d across = planeNormal.crossProduct(mDirection);
+    if (!std::isfinite(distance) || mDirection.isZeroLength() ||
+        (moving && across.isZeroLength()))
+        return nullptr;
     auto* moved = static_cast<KvGeImpLinearEnt3d*>(copyNear(this));
     if (!moved) return nullptr;
-    if (std::fabs(distance) > tol.pointTolerance())
-        moved->translateBy(distance * planeNormal.crossProduct(mDirection).normal(kvGeGlobalTol));
+    if (moving) moved->translateBy(distance * across.normal(kvGeGlobalTol));
     // The link is bookkeeping on this entity: the offset depends on it.
     moved->addLink(const_cast<KvGeImpLinearEnt3d*>(this), kOffsetRelation);
     // A straight offset has no cusps: no valid-interval bookkeeping.

@@ -3,17 +3,24 @@
 #include "kernel/entities/curve/KvGeCurveEvalRecord.h"
 #include "kernel/foundation/KvGePointerArray.h"
 
+class KvGeImpPointOnCurve3d;
+
 // The evaluator cache a composite curve keeps in an evaluation record: one
-// entry per component, made as the components are evaluated. It owns the
-// entries.
+// point on each component, made as the components are evaluated, and which
+// of them serves the record's parameter, with the scale of that component's
+// parameter. It owns the points.
 class KvGeCompCrvEvalData : public KvGeEvaluatorDataCurve {
 public:
     KvGeCompCrvEvalData() noexcept = default;
     KvGeCompCrvEvalData(const KvGeCompCrvEvalData&) = delete;
     KvGeCompCrvEvalData& operator=(const KvGeCompCrvEvalData&) = delete;
-    // Deletes every entry through its virtual destructor.
+    // Deletes every point it made.
     ~KvGeCompCrvEvalData() override;
 
-    // Entries are KvGeEvaluatorDataCurve pointers; null where none was made.
+    // KvGeImpPointOnCurve3d pointers by component; null where none was made.
     KvGePointerArray entries;
+    // The point of the last evaluation and the record parameter it is at.
+    KvGeImpPointOnCurve3d* current = nullptr;
+    double parameter = 0.0;
+    double scale = 1.0;
 };

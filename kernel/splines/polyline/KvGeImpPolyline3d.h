@@ -75,6 +75,14 @@ public:
     // Two new polylines meeting at the point at t, keeping this one's
     // parameters; none when t lies outside the knots.
     void split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*& second) const override;
+    // New segments, one per span, the spans cut by the interval as views of
+    // their part within it; every piece is flagged new.
+    bool explode(KvGePointerArray& curves, KvGeIntArray& isNew) const override;
+    // The offset of the chain of its spans, joined as a composite curve's
+    // offset joins its components; null for a polyline without length.
+    KvGeImpEntity3d* offset(double distance, const KvGeVector3d& planeNormal,
+                            KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds,
+                            int jointType, const KvGeTol& tol) const override;
     KvGePoint3d evaluate(double t, int n, KvGeVector3dArray& derivatives) const override;
     // The block of every vertex, whatever the range, swelled by 1e-8.
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,

@@ -562,13 +562,17 @@ TEST(Polyline, SampledFromACurve) {
 }
 
 TEST(Polyline, CompositeEvaluatorCacheOwnsItsEntries) {
-    // Entries of any curve class, and gaps; the leak check sees them go.
+    // Points on components of any curve class, and gaps; the leak check
+    // sees them go, and the components are let go with them.
+    const KvGeImpPolyline3d line = corner();
+    const KvGeImpAugPolyline3d aug(line, 0.0, 7.0, 1e-3, 1);
     auto* cache = new KvGeCompCrvEvalData;
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->entries.length(), 0);
-    cache->entries.append(new KvGePolylineEvalData);
+    cache->entries.append(new KvGeImpPointOnCurve3d(&line, 1.0));
     cache->entries.append(nullptr);
-    cache->entries.append(new KvGePolylineEvalData);
+    cache->entries.append(new KvGeImpPointOnCurve3d(&aug, 2.0));
     KvGeEvaluatorDataCurve* base = cache;
     delete base;
+    EXPECT_EQ(line.headLink(), nullptr);
 }
