@@ -46,7 +46,8 @@ public:
     // 0 outside the knots.
     double knotAt(int i) const noexcept;
     // Out of range changes nothing. Notifies modified.
-    void setKnotAt(int i, double value);
+    // Virtual so that a curve with caches over its knots can drop them.
+    virtual void setKnotAt(int i, double value);
     const KvGeKnotVector& knots() const noexcept { return mKnots; }
     int numControlPoints() const noexcept { return mControlPoints.length(); }
     const KvGePoint3dArray& controlPoints() const noexcept { return mControlPoints; }
