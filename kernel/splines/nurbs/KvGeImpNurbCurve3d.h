@@ -319,6 +319,9 @@ private:
     void interpolateHermite(const KvGeImpFitData3d& fit);
     void interpolateHermitePeriodic(const KvGeImpFitData3d& fit);
     void interpolateEndConditions(const KvGeImpFitData3d& fit);
+    // The periodic seam rotated onto t (made a knot when it is none); the
+    // curve stays the same.
+    void moveSeamTo(double t);
     // One knot inserted at t in span s of either form.
     void insertKnotOnce(double t, int span);
     int knotSpan(double t) const;

@@ -266,13 +266,15 @@ void KvGeImpNurbCurve3d::interpolateGlobal(int degree, const KvGePoint3dArray& p
     } else {
         const double period = t[n - 1] - t[0];
         const auto extended = [&](int j) { return j >= 0 ? t[j] : t[j + n - 1] - period; };
+        // The averages as they fall, one parameter per span: shifting them
+        // onto t_0 would put two parameters into some spans of an even
+        // degree and leave the collocation singular. The seam moves onto t_0
+        // once the curve is solved.
         for (int i = 0; i < n; ++i) {
             double sum = 0.0;
             for (int j = i - p; j <= i - 1; ++j) sum += extended(j);
             knots.append(sum / p);
         }
-        const double shift = t[0] - knots[0];
-        for (int i = 0; i < n; ++i) knots[i] += shift;
     }
     KvGePoint3dArray placeholder(n);
     placeholder.setLogicalLength(n);
@@ -288,9 +290,11 @@ void KvGeImpNurbCurve3d::interpolateGlobal(int degree, const KvGePoint3dArray& p
             matrix.at(i, i) = 1.0;
             continue;
         }
-        KvGeEvalDataNurbCrv* evaluator = locateSpan(t[i]);
+        // Parameters past the averaged knots fall into the period's start.
+        const double ti = wrapParam(t[i]);
+        KvGeEvalDataNurbCrv* evaluator = locateSpan(ti);
         if (!evaluator) return;
-        evaluator->basisValues(t[i], basis);
+        evaluator->basisValues(ti, basis);
         const int first = evaluator->span() - p;
         for (int c = 0; c <= p; ++c) {
             int column = first + c;
@@ -313,7 +317,39 @@ void KvGeImpNurbCurve3d::interpolateGlobal(int degree, const KvGePoint3dArray& p
         matrix.luBackSubstitute(rhs, pivots);
         for (int i = 0; i < unknowns; ++i) mControlPoints[i][k] = rhs[i];
     }
-    if (isPeriodic) mControlPoints[n - 1] = mControlPoints[0];
+    if (isPeriodic) {
+        mControlPoints[n - 1] = mControlPoints[0];
+        moveSeamTo(t[0]);
+    }
     dropEvaluator();
     resetIntervalToKnots();
+}
+
+void KvGeImpNurbCurve3d::moveSeamTo(double t) {
+    if (!isPeriodicForm() || !hasDefinition()) return;
+    const double tol = mKnots.tolerance();
+    t = wrapParam(t);
+    if (std::fabs(t - mKnots.startParam()) < tol) return;
+    ensureKnot(t, 1);
+    int s = -1;
+    for (int i = 0; i < mKnots.length() && s < 0; ++i)
+        if (std::fabs(mKnots[i] - t) < tol) s = i;
+    if (s <= 0) return;
+    // The same periodic sequences read from index s on: span j is old span
+    // s + j, and with it point i the old point i + s.
+    const int m = mKnots.length() - 1;
+    const double period = mKnots[m] - mKnots[0];
+    KvGeKnotVector knots(m + 1, 8, mKnots.tolerance());
+    KvGePoint3dArray points(m + 1);
+    KvGeDoubleArray weights(m + 1);
+    for (int j = 0; j <= m; ++j) {
+        const int i = s + j;
+        knots.append(i <= m ? mKnots[i] : mKnots[i - m] + period);
+    }
+    for (int i = 0; i <= m; ++i) {
+        const int old = (i % m + s) % m;
+        points.append(mControlPoints[old]);
+        if (isRational()) weights.append(mWeights[old]);
+    }
+    storeHomogeneous(mDegree, knots, points, isRational() ? weights : KvGeDoubleArray(), true);
 }
