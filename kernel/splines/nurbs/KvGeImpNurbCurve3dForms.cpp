@@ -14,7 +14,9 @@ KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::convertToPeriodic() {
     dropEvaluator();
     trimToKnotRange();
     if (!isClosed(kvGeGlobalTol)) closeCurve();
-    if (!hasDefinition() || isPeriodicForm()) return *this;
+    // Storing a curve that would not close as periodic would tear its ends
+    // together.
+    if (!hasDefinition() || isPeriodicForm() || !isClosed(kvGeGlobalTol)) return *this;
     const int p = mDegree;
     // The clamped end knots past the first are the period's seam again.
     mKnots.setLogicalLength(mKnots.length() - p);
