@@ -122,6 +122,12 @@ public:
 
 protected:
     void setFlags(std::uint16_t flags) noexcept { mFlags = flags; }
+    // isLinear and isPlanar for a fit through the given points (the control
+    // points, or a rational curve's Euclidean ones), with the cached answers.
+    bool isLinearThrough(const KvGePoint3dArray& points, KvGeImpLinearEnt3d& line,
+                         const KvGeTol& tol) const;
+    bool isPlanarThrough(const KvGePoint3dArray& points, KvGeImpPlanarEnt& plane,
+                         const KvGeTol& tol) const;
 
     KvGeKnotVector mKnots{kvGeKnotTolerance};
     KvGePoint3dArray mControlPoints{0, 8};

@@ -1,11 +1,9 @@
 #include "kernel/splines/nurbs/KvGeCubicSplineCurve2d.h"
 
-#include "kernel/entities/core/KvGeLift2d.h"
 #include "kernel/entities/curve/KvGeCurve2d.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
-#include "kernel/foundation/KvGePoint2dArray.h"
-#include "kernel/foundation/KvGeVector2dArray.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
+#include "kernel/splines/nurbs/KvGeLiftArrays2d.h"
 
 namespace {
 
@@ -14,53 +12,46 @@ KvGeImpNurbCurve3d* inModeOne(KvGeImpNurbCurve3d* imp) noexcept {
     return imp;
 }
 
-KvGePoint3dArray lifted(const KvGePoint2dArray& points) {
-    KvGePoint3dArray result;
-    points.toPoint3dArray(result);
-    return result;
-}
-
-KvGeVector3dArray lifted(const KvGeVector2dArray& vectors) {
-    KvGeVector3dArray result;
-    vectors.toVector3dArray(result);
-    return result;
-}
-
 }  // namespace
 
 KvGeCubicSplineCurve2d::KvGeCubicSplineCurve2d() noexcept {
-    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()), KvGeEntityType::kCubicSplineCurve2d);
+    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()),
+         KvGeEntityType::kCubicSplineCurve2d);
 }
 
 KvGeCubicSplineCurve2d::KvGeCubicSplineCurve2d(const KvGePoint2dArray& fitPoints,
                                                const KvGeTol& fitTolerance) {
     bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this)
-                                    KvGeImpNurbCurve3d(lifted(fitPoints), fitTolerance)), KvGeEntityType::kCubicSplineCurve2d);
+                       KvGeImpNurbCurve3d(kvGeLiftPoints(fitPoints), fitTolerance)),
+         KvGeEntityType::kCubicSplineCurve2d);
 }
 
 KvGeCubicSplineCurve2d::KvGeCubicSplineCurve2d(const KvGePoint2dArray& fitPoints,
                                                const KvGeVector2d& startDeriv,
                                                const KvGeVector2d& endDeriv,
                                                const KvGeTol& fitTolerance) {
-    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                          lifted(fitPoints), kvGeLift(startDeriv), kvGeLift(endDeriv), true, true,
-                          fitTolerance)), KvGeEntityType::kCubicSplineCurve2d);
+    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this)
+                       KvGeImpNurbCurve3d(kvGeLiftPoints(fitPoints), kvGeLift(startDeriv),
+                                          kvGeLift(endDeriv), true, true, fitTolerance)),
+         KvGeEntityType::kCubicSplineCurve2d);
 }
 
 KvGeCubicSplineCurve2d::KvGeCubicSplineCurve2d(const KvGeCurve2d& curve, double epsilon) {
     bind(inModeOne(curve.impEntity()
-                        ? new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                              *static_cast<const KvGeImpCurve3d*>(curve.impEntity()), epsilon)
-                        : new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()), KvGeEntityType::kCubicSplineCurve2d);
+                       ? new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+                             *static_cast<const KvGeImpCurve3d*>(curve.impEntity()), epsilon)
+                       : new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()),
+         KvGeEntityType::kCubicSplineCurve2d);
 }
 
 KvGeCubicSplineCurve2d::KvGeCubicSplineCurve2d(const KvGeKnotVector& knots,
                                                const KvGePoint2dArray& fitPoints,
                                                const KvGeVector2dArray& firstDerivs,
                                                bool isPeriodic) {
-    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                          knots, lifted(fitPoints), lifted(firstDerivs), kvGeGlobalTol,
-                          isPeriodic)), KvGeEntityType::kCubicSplineCurve2d);
+    bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this)
+                       KvGeImpNurbCurve3d(knots, kvGeLiftPoints(fitPoints),
+                                          kvGeLiftVectors(firstDerivs), kvGeGlobalTol, isPeriodic)),
+         KvGeEntityType::kCubicSplineCurve2d);
 }
 
 KvGeCubicSplineCurve2d& KvGeCubicSplineCurve2d::operator=(
@@ -95,7 +86,7 @@ KvGeVector2d KvGeCubicSplineCurve2d::firstDerivAt(int index) const {
 }
 
 KvGeCubicSplineCurve2d& KvGeCubicSplineCurve2d::setFirstDerivAt(int index,
-                                                               const KvGeVector2d& deriv) {
+                                                                const KvGeVector2d& deriv) {
     if (nurbsImp()) nurbsImp()->setFitTangentAt(index, kvGeLift(deriv));
     return *this;
 }

@@ -16,7 +16,8 @@ public:
     explicit KvGeCubicSplineCurve2d(const KvGePoint2dArray& fitPoints,
                                     const KvGeTol& fitTolerance = kvGeGlobalTol);
     KvGeCubicSplineCurve2d(const KvGePoint2dArray& fitPoints, const KvGeVector2d& startDeriv,
-                           const KvGeVector2d& endDeriv, const KvGeTol& fitTolerance = kvGeGlobalTol);
+                           const KvGeVector2d& endDeriv,
+                           const KvGeTol& fitTolerance = kvGeGlobalTol);
     KvGeCubicSplineCurve2d(const KvGeCurve2d& curve, double epsilon);
     KvGeCubicSplineCurve2d(const KvGeKnotVector& knots, const KvGePoint2dArray& fitPoints,
                            const KvGeVector2dArray& firstDerivs, bool isPeriodic = false);

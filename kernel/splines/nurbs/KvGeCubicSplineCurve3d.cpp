@@ -22,7 +22,7 @@ KvGeCubicSplineCurve3d::KvGeCubicSplineCurve3d() noexcept {
 KvGeCubicSplineCurve3d::KvGeCubicSplineCurve3d(const KvGePoint3dArray& fitPoints,
                                                const KvGeTol& fitTolerance) {
     bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this)
-                                    KvGeImpNurbCurve3d(fitPoints, fitTolerance)));
+                       KvGeImpNurbCurve3d(fitPoints, fitTolerance)));
     if (mImp) mImp->attach(this, KvGeEntityType::kCubicSplineCurve3d);
 }
 
@@ -31,15 +31,15 @@ KvGeCubicSplineCurve3d::KvGeCubicSplineCurve3d(const KvGePoint3dArray& fitPoints
                                                const KvGeVector3d& endDeriv,
                                                const KvGeTol& fitTolerance) {
     bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                          fitPoints, startDeriv, endDeriv, true, true, fitTolerance)));
+        fitPoints, startDeriv, endDeriv, true, true, fitTolerance)));
     if (mImp) mImp->attach(this, KvGeEntityType::kCubicSplineCurve3d);
 }
 
 KvGeCubicSplineCurve3d::KvGeCubicSplineCurve3d(const KvGeCurve3d& curve, double epsilon) {
     bind(inModeOne(curve.impEntity()
-                        ? new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                              *static_cast<const KvGeImpCurve3d*>(curve.impEntity()), epsilon)
-                        : new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()));
+                       ? new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+                             *static_cast<const KvGeImpCurve3d*>(curve.impEntity()), epsilon)
+                       : new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()));
     if (mImp) mImp->attach(this, KvGeEntityType::kCubicSplineCurve3d);
 }
 
@@ -48,7 +48,7 @@ KvGeCubicSplineCurve3d::KvGeCubicSplineCurve3d(const KvGeKnotVector& knots,
                                                const KvGeVector3dArray& firstDerivs,
                                                bool isPeriodic) {
     bind(inModeOne(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
-                          knots, fitPoints, firstDerivs, kvGeGlobalTol, isPeriodic)));
+        knots, fitPoints, firstDerivs, kvGeGlobalTol, isPeriodic)));
     if (mImp) mImp->attach(this, KvGeEntityType::kCubicSplineCurve3d);
 }
 
@@ -84,7 +84,7 @@ KvGeVector3d KvGeCubicSplineCurve3d::firstDerivAt(int index) const {
 }
 
 KvGeCubicSplineCurve3d& KvGeCubicSplineCurve3d::setFirstDerivAt(int index,
-                                                               const KvGeVector3d& deriv) {
+                                                                const KvGeVector3d& deriv) {
     if (nurbsImp()) nurbsImp()->setFitTangentAt(index, deriv);
     return *this;
 }

@@ -17,7 +17,8 @@ public:
                                     const KvGeTol& fitTolerance = kvGeGlobalTol);
     // Both end derivatives given.
     KvGeCubicSplineCurve3d(const KvGePoint3dArray& fitPoints, const KvGeVector3d& startDeriv,
-                           const KvGeVector3d& endDeriv, const KvGeTol& fitTolerance = kvGeGlobalTol);
+                           const KvGeVector3d& endDeriv,
+                           const KvGeTol& fitTolerance = kvGeGlobalTol);
     // By the curve's kind, else a cubic through samples within epsilon.
     KvGeCubicSplineCurve3d(const KvGeCurve3d& curve, double epsilon);
     // Given parameters and a first derivative at every fit point.

@@ -41,9 +41,9 @@ KvGeEvalDataNurbCrv::KvGeEvalDataNurbCrv(int dimension, int order, bool isPeriod
     const int d = dimension;
     std::size_t count = static_cast<std::size_t>(d) * order * order;
     for (int j = 0; j < 4 && j < order; ++j) count += static_cast<std::size_t>(order - j) * d;
-    count += 4 * static_cast<std::size_t>(d) + 2 * static_cast<std::size_t>(order);
-    auto* block = static_cast<double*>(
-        allocateArrayNear(count * sizeof(double), 0, count, this));
+    count += 4 * static_cast<std::size_t>(d) + 2 * static_cast<std::size_t>(order) +
+             4 * static_cast<std::size_t>(order);
+    auto* block = static_cast<double*>(allocateArrayNear(count * sizeof(double), 0, count, this));
     if (!block) return;
     std::memset(block, 0, count * sizeof(double));
     mBlock = block;
@@ -59,6 +59,8 @@ KvGeEvalDataNurbCrv::KvGeEvalDataNurbCrv(int dimension, int order, bool isPeriod
         next += d;
     }
     mKnots = next;
+    next += 2 * static_cast<std::size_t>(order);
+    mControls = next;
 }
 
 KvGeEvalDataNurbCrv::~KvGeEvalDataNurbCrv() { freeArray(mBlock); }
@@ -80,33 +82,37 @@ void KvGeEvalDataNurbCrv::loadSpan(const KvGeKnotVector& knots, const KvGePoint3
     const int distinct = std::max(lastKnotIndex, 1);
     for (int c = 0; c <= p; ++c) {
         int j = firstIndex + c;
-        if (mPeriodic)
-            j = ((j % distinct) + distinct) % distinct;
+        if (mPeriodic) j = ((j % distinct) + distinct) % distinct;
         j = std::clamp(j, 0, n - 1);
         const KvGePoint3d& q = points[j];
         tableAt(0, 0, c) = q.x;
         tableAt(1, 0, c) = q.y;
         tableAt(2, 0, c) = q.z;
         if (mDimension == 4) tableAt(3, 0, c) = weighted ? weights[j] : 1.0;
+        // Four wide whatever the dimension: the recurrence then runs on
+        // pairs of coordinates at once.
+        for (int k = 0; k < 4; ++k) mControls[c * 4 + k] = k < mDimension ? tableAt(k, 0, c) : 1.0;
     }
     const int last = std::clamp(lastKnotIndex, 0, nk - 1);
-    const double period = knots[last] - knots[0];
     for (int c = 0; c <= 2 * p; ++c) {
-        int j = firstIndex + c;
-        double shift = 0.0;
-        if (mPeriodic && last > 0) {
-            // Knots beyond either end repeat the period's knots, shifted.
-            while (j < 0) {
-                j += last;
-                shift -= period;
-            }
-            while (j > last) {
-                j -= last;
-                shift += period;
-            }
-        }
-        mKnots[c] = knots[std::clamp(j, 0, nk - 1)] + shift;
+        const int j = firstIndex + c;
+        mKnots[c] =
+            mPeriodic && last > 0 ? periodicKnot(knots, last, j) : knots[std::clamp(j, 0, nk - 1)];
     }
+}
+
+double KvGeEvalDataNurbCrv::periodicKnot(const KvGeKnotVector& knots, int last, int j) noexcept {
+    const double period = knots[last] - knots[0];
+    double shift = 0.0;
+    while (j < 0) {
+        j += last;
+        shift -= period;
+    }
+    while (j > last) {
+        j -= last;
+        shift += period;
+    }
+    return knots[j] + shift;
 }
 
 // --------------------------------------------------------------- de Boor
@@ -120,8 +126,8 @@ void KvGeEvalDataNurbCrv::deBoor(int fromRow, double t) noexcept {
             const double den = mKnots[c + p + 1 - r] - mKnots[c];
             const double alpha = den != 0.0 ? (t - mKnots[c]) / den : 0.0;
             for (int k = 0; k < mDimension; ++k)
-                tableAt(k, r, c) = (1.0 - alpha) * tableAt(k, r - 1, c - 1) +
-                                   alpha * tableAt(k, r - 1, c);
+                tableAt(k, r, c) =
+                    (1.0 - alpha) * tableAt(k, r - 1, c - 1) + alpha * tableAt(k, r - 1, c);
         }
     }
 }
@@ -140,6 +146,43 @@ void KvGeEvalDataNurbCrv::deBoorPoint(KvGePoint3d& point, double* weightOut) con
         point.set(point.x / w, point.y / w, point.z / w);
     }
     if (weightOut) *weightOut = w;
+}
+
+template <bool Rational>
+void KvGeEvalDataNurbCrv::deBoorPointIn(double t, KvGePoint3d& point,
+                                        double* weightOut) const noexcept {
+    const int p = mOrder - 1;
+    double d[kMaxOrder][4];
+    for (int c = 0; c <= p; ++c)
+        for (int k = 0; k < 4; ++k) d[c][k] = mControls[c * 4 + k];
+    // Right to left, so that each level overwrites only what it has used.
+    for (int r = 1; r <= p; ++r) {
+        for (int c = p; c >= r; --c) {
+            const double den = mKnots[c + p + 1 - r] - mKnots[c];
+            const double alpha = den != 0.0 ? (t - mKnots[c]) / den : 0.0;
+            for (int k = 0; k < 4; ++k) d[c][k] = (1.0 - alpha) * d[c - 1][k] + alpha * d[c][k];
+        }
+    }
+    if constexpr (Rational) {
+        const double w = d[p][3];
+        if (weightOut) *weightOut = w;
+        point.set(d[p][0] / w, d[p][1] / w, d[p][2] / w);
+    } else {
+        if (weightOut) *weightOut = 1.0;
+        point.set(d[p][0], d[p][1], d[p][2]);
+    }
+}
+
+void KvGeEvalDataNurbCrv::deBoorPointAt(double t, KvGePoint3d& point,
+                                        double* weightOut) const noexcept {
+    if (!mBlock) {
+        point = KvGePoint3d();
+        if (weightOut) *weightOut = 1.0;
+    } else if (mDimension == 4) {
+        deBoorPointIn<true>(t, point, weightOut);
+    } else {
+        deBoorPointIn<false>(t, point, weightOut);
+    }
 }
 
 // ----------------------------------------------------------- Taylor form
@@ -204,6 +247,37 @@ void KvGeEvalDataNurbCrv::horner(int j, double t, double* values) const noexcept
         for (int k = 0; k < d; ++k) values[k] = values[k] * s + c[i * d + k];
 }
 
+template <int D>
+void KvGeEvalDataNurbCrv::powerPointIn(double t, KvGePoint3d& point,
+                                       double* weightOut) const noexcept {
+    const double s = t - mCentre;
+    const double* c = mCoefficients[0];
+    const int p = mOrder - 1;
+    double v[D];
+    for (int k = 0; k < D; ++k) v[k] = c[p * D + k];
+    for (int i = p - 1; i >= 0; --i)
+        for (int k = 0; k < D; ++k) v[k] = v[k] * s + c[i * D + k];
+    double w = 1.0;
+    if constexpr (D == 4) w = v[3];
+    if (weightOut) *weightOut = w;
+    if constexpr (D == 4)
+        point.set(v[0] / w, v[1] / w, v[2] / w);
+    else
+        point.set(v[0], v[1], v[2]);
+}
+
+void KvGeEvalDataNurbCrv::powerPoint(double t, KvGePoint3d& point,
+                                     double* weightOut) const noexcept {
+    if (!mBlock) {
+        point = KvGePoint3d();
+        if (weightOut) *weightOut = 1.0;
+    } else if (mDimension == 4) {
+        powerPointIn<4>(t, point, weightOut);
+    } else {
+        powerPointIn<3>(t, point, weightOut);
+    }
+}
+
 void KvGeEvalDataNurbCrv::powerDerivative(double t, int n, double* values) const noexcept {
     const int d = mDimension;
     if (n <= 3 || n >= mOrder || !mBlock) {
@@ -222,12 +296,39 @@ void KvGeEvalDataNurbCrv::powerDerivative(double t, int n, double* values) const
     }
 }
 
+template <int D>
+void KvGeEvalDataNurbCrv::hornerWithDerivatives(double t, int count,
+                                                double (*values)[4]) const noexcept {
+    // One pass over c_0..c_p: accumulator j ends as the j-th derivative / j!.
+    const double s = t - mCentre;
+    const double* c = mCoefficients[0];
+    const int p = mOrder - 1;
+    double v[4][D] = {};
+    for (int i = p; i >= 0; --i) {
+        for (int j = count; j >= 1; --j)
+            for (int k = 0; k < D; ++k) v[j][k] = v[j][k] * s + v[j - 1][k];
+        for (int k = 0; k < D; ++k) v[0][k] = v[0][k] * s + c[i * D + k];
+    }
+    static constexpr double kFactorial[4] = {1.0, 1.0, 2.0, 6.0};
+    for (int j = 0; j <= count; ++j)
+        for (int k = 0; k < D; ++k) values[j][k] = kFactorial[j] * v[j][k];
+}
+
 void KvGeEvalDataNurbCrv::evalPowerDerivs(double t, int count, KvGePoint3d& point,
                                           KvGeVector3d* derivatives,
                                           double* weightOut) const noexcept {
     count = std::clamp(count, 0, 3);
-    double values[4][4] = {};
-    for (int j = 0; j <= count; ++j) horner(j, t, values[j]);
+    double values[4][4];
+    if (!mBlock) {
+        point = KvGePoint3d();
+        for (int j = 1; j <= count; ++j) derivatives[j - 1] = KvGeVector3d();
+        if (weightOut) *weightOut = 1.0;
+        return;
+    }
+    if (mDimension == 4)
+        hornerWithDerivatives<4>(t, count, values);
+    else
+        hornerWithDerivatives<3>(t, count, values);
     if (mDimension == 4) {
         const double* rows[4] = {values[0], values[1], values[2], values[3]};
         KvGeVector3d out[4];

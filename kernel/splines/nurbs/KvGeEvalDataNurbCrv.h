@@ -45,9 +45,7 @@ public:
     double spanLower() const noexcept { return mSpanLower; }
     double spanUpper() const noexcept { return mSpanUpper; }
     // The loaded span serves t: lower <= t < upper.
-    bool holds(double t) const noexcept {
-        return mSpan >= 0 && t >= mSpanLower && t < mSpanUpper;
-    }
+    bool holds(double t) const noexcept { return mSpan >= 0 && t >= mSpanLower && t < mSpanUpper; }
     void setSpan(int span, double lower, double upper) noexcept {
         mSpan = span;
         mSpanLower = lower;
@@ -62,6 +60,9 @@ public:
     // distinct point count) wraps both. Invalidates the power form.
     void loadSpan(const KvGeKnotVector& knots, const KvGePoint3dArray& points,
                   const KvGeDoubleArray& weights, int firstIndex, int lastKnotIndex) noexcept;
+    // Knot j of a periodic curve's knots k_0 .. k_last, continued both ways
+    // by whole periods k_last - k_0.
+    static double periodicKnot(const KvGeKnotVector& knots, int last, int j) noexcept;
     // Local knot c of the loaded span, c = 0 .. 2p: knot firstIndex + c.
     double knot(int c) const noexcept { return mKnots[c]; }
     double& tableAt(int block, int row, int column) noexcept {
@@ -77,6 +78,9 @@ public:
     void deBoor(int fromRow, double t) noexcept;
     // The bottom of the triangle, divided by its weight when rational.
     void deBoorPoint(KvGePoint3d& point, double* weightOut) const noexcept;
+    // The point at t by de Boor's recurrence in place on a copy of row 0,
+    // leaving the table and the power form alone: the evaluation path.
+    void deBoorPointAt(double t, KvGePoint3d& point, double* weightOut) const noexcept;
 
     // -------------------------------------------------------- Taylor form
     bool isPowerFormValid() const noexcept { return mPowerValid; }
@@ -84,6 +88,8 @@ public:
     // Taylor coefficients c_j = C^(j)(centre)/j! of the homogeneous span; a
     // divided difference over knots closer than zeroTol counts as 0.
     void toPowerForm(double centre, double zeroTolerance) noexcept;
+    // The point at t from the Taylor form (valid power form only).
+    void powerPoint(double t, KvGePoint3d& point, double* weightOut) const noexcept;
     // Derivative n of the homogeneous coordinates at t (zeros when n >= order).
     void powerDerivative(double t, int n, double* values) const noexcept;
     // Point and derivatives 1 .. count (count at most 3), with the quotient
@@ -113,6 +119,13 @@ public:
     double basisValue(int i, double t) const noexcept;
 
 private:
+    template <bool Rational>
+    void deBoorPointIn(double t, KvGePoint3d& point, double* weightOut) const noexcept;
+    template <int D>
+    void powerPointIn(double t, KvGePoint3d& point, double* weightOut) const noexcept;
+    // Values of derivative orders 0..count of the homogeneous coordinates.
+    template <int D>
+    void hornerWithDerivatives(double t, int count, double (*values)[4]) const noexcept;
     // Horner in (t - centre) over the coefficient vector of order j.
     void horner(int j, double t, double* values) const noexcept;
 
@@ -135,4 +148,7 @@ private:
     double mCachedParameter = kNoParameter;
     int mCachedCount = -1;
     double* mKnots = nullptr;
+    // Row 0 again, the coordinates of each control value side by side, four
+    // wide (a weight of 1 when not rational).
+    double* mControls = nullptr;
 };

@@ -133,8 +133,8 @@ bool KvGeEvalDataPolyline::nextCandidateSegment(const double* q, int& state, dou
         return true;
     }
     // Past every segment only the last vertex is left.
-    if (from <= mCount - 1 && mCount >= 2 && squaredDistance(d, q, vertex(mCount - 1)) <= eps * eps &&
-        state < mCount - 2) {
+    if (from <= mCount - 1 && mCount >= 2 &&
+        squaredDistance(d, q, vertex(mCount - 1)) <= eps * eps && state < mCount - 2) {
         state = mCount - 2;
         fraction = 1.0;
         return true;
@@ -172,9 +172,8 @@ double KvGeEvalDataPolyline::vertexNearestPlane(const double* origin, const doub
     return best;
 }
 
-bool KvGeEvalDataPolyline::planeCrossing(const double* origin, const double* normal,
-                                         int& segment, double& fraction,
-                                         const KvGeTol& tol) const noexcept {
+bool KvGeEvalDataPolyline::planeCrossing(const double* origin, const double* normal, int& segment,
+                                         double& fraction, const KvGeTol& tol) const noexcept {
     if (mCount <= 0 || !mData) return false;
     const double eps = tol.pointTolerance();
     const auto side = [&](int i) {

@@ -32,7 +32,8 @@ public:
     double nearestVertex(const double* q, int& index) const noexcept;
     // The vertex whose signed distance (v - origin)·normal is smallest in
     // magnitude; that signed distance.
-    double vertexNearestPlane(const double* origin, const double* normal, int& index) const noexcept;
+    double vertexNearestPlane(const double* origin, const double* normal,
+                              int& index) const noexcept;
     // The first segment the plane crosses; false when none.
     bool planeCrossing(const double* origin, const double* normal, int& segment, double& fraction,
                        const KvGeTol& tol) const noexcept;

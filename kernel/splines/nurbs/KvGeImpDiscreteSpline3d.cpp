@@ -36,10 +36,16 @@ KvGeImpDiscreteSpline3d::KvGeImpDiscreteSpline3d(int degree, const KvGeKnotVecto
 }
 
 KvGeImpDiscreteSpline3d::KvGeImpDiscreteSpline3d(const KvGeImpDiscreteSpline3d& other) noexcept
-    : KvGeImpSplineEnt3d(other), mDegree(other.mDegree), mBreakpoints(other.mBreakpoints),
-      mDimension(other.mDimension), mTolerance(other.mTolerance), mSteps(other.mSteps),
-      mBreakpointWeights(other.mBreakpointWeights), mBounds(other.mBounds),
-      mDifferences(other.mDifferences), mWeightDifferences(other.mWeightDifferences),
+    : KvGeImpSplineEnt3d(other),
+      mDegree(other.mDegree),
+      mBreakpoints(other.mBreakpoints),
+      mDimension(other.mDimension),
+      mTolerance(other.mTolerance),
+      mSteps(other.mSteps),
+      mBreakpointWeights(other.mBreakpointWeights),
+      mBounds(other.mBounds),
+      mDifferences(other.mDifferences),
+      mWeightDifferences(other.mWeightDifferences),
       mCoefficients(other.mCoefficients) {}
 
 KvGeImpDiscreteSpline3d& KvGeImpDiscreteSpline3d::operator=(const KvGeImpDiscreteSpline3d& other) {
@@ -118,7 +124,8 @@ void KvGeImpDiscreteSpline3d::computeDifferences() {
     const bool rational = mDimension == 4;
     mDifferences.setLogicalLength(spans * p);
     mWeightDifferences.setLogicalLength(rational ? spans * p : 0);
-    if (mDifferences.length() != spans * p || (rational && mWeightDifferences.length() != spans * p))
+    if (mDifferences.length() != spans * p ||
+        (rational && mWeightDifferences.length() != spans * p))
         return;
     for (int i = 0; i < spans; ++i) {
         const double delta = mKnots[i + 1] - mKnots[i];

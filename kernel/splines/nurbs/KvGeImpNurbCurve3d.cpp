@@ -8,7 +8,6 @@
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/extension/KvGeExtensionEntries.h"
-#include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/NmMatrix.h"
 #include "kernel/splines/nurbs/KvGeEvalDataNurbCrv.h"
@@ -38,7 +37,8 @@ KnotForm validate(int degree, const KvGeKnotVector& knots, const KvGePoint3dArra
     const int k = knots.length();
     const int n = points.length();
     for (int i = 0; i < k; ++i)
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return KnotForm::kInvalid;
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+            return KnotForm::kInvalid;
     for (int i = 0; i < n; ++i)
         if (!finitePoint(points[i])) return KnotForm::kInvalid;
     if (weights && weights->length() != 0) {
@@ -77,8 +77,7 @@ KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(int degree, bool isRational) noexcept : m
 
 KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(const KvGeImpNurbCurve3d& other) noexcept
     : KvGeImpSplineEnt3d(other), mDegree(other.mDegree), mWeights(other.mWeights) {
-    if (other.mFitData)
-        mFitData = static_cast<KvGeImpFitData3d*>(other.mFitData->copyNear(this));
+    if (other.mFitData) mFitData = static_cast<KvGeImpFitData3d*>(other.mFitData->copyNear(this));
 }
 
 KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(const KvGePoint3dArray& controlPoints) {
@@ -130,9 +129,8 @@ KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(const KvGePoint3dArray& fitPoints,
                                        const KvGeVector3d& endTangent, bool startTangentGiven,
                                        bool endTangentGiven, const KvGeTol& fitTolerance) {
     setEntityType(KvGeEntityType::kNurbCurve3d);
-    fitConstructed(new (KvGeImpFitData3d::allocTag(), this)
-                       KvGeImpFitData3d(fitPoints, startTangent, endTangent, startTangentGiven,
-                                        endTangentGiven, fitTolerance));
+    fitConstructed(new (KvGeImpFitData3d::allocTag(), this) KvGeImpFitData3d(
+        fitPoints, startTangent, endTangent, startTangentGiven, endTangentGiven, fitTolerance));
     mEvalMode = 1;
 }
 
@@ -156,8 +154,7 @@ KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(int degree, const KvGePoint3dArray& fitPo
 KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(int degree, const KvGeImpPolyline3d& fitPolyline,
                                        bool isPeriodic) {
     setEntityType(KvGeEntityType::kNurbCurve3d);
-    interpolateGlobal(degree, fitPolyline.controlPoints(), fitPolyline.knots(),
-                      isPeriodic);
+    interpolateGlobal(degree, fitPolyline.controlPoints(), fitPolyline.knots(), isPeriodic);
 }
 
 KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(const KvGeImpCurve3d& curve, double epsilon) {
@@ -246,21 +243,25 @@ double tangentScale(const KvGePoint3d& p0, const KvGeVector3d& t0, const KvGePoi
 
 KvGeImpNurbCurve3d::KvGeImpNurbCurve3d(const KvGePoint3d& startPoint,
                                        const KvGeVector3d& startTangent,
-                                       const KvGePoint3d& endPoint,
-                                       const KvGeVector3d& endTangent, double startParam,
-                                       double endParam) {
+                                       const KvGePoint3d& endPoint, const KvGeVector3d& endTangent,
+                                       double startParam, double endParam) {
     setEntityType(KvGeEntityType::kNurbCurve3d);
     const double s = tangentScale(startPoint, startTangent, endPoint, endTangent);
     const double f = s < 0.0 ? 4.0 : 0.64 * s;
+    storeCubicSegment(startPoint, startPoint + f * startTangent, endPoint - f * endTangent,
+                      endPoint, startParam, endParam);
+}
+
+bool KvGeImpNurbCurve3d::storeCubicSegment(const KvGePoint3d& p0, const KvGePoint3d& p1,
+                                           const KvGePoint3d& p2, const KvGePoint3d& p3, double t0,
+                                           double t1) {
     KvGePoint3dArray points;
-    points.append(startPoint);
-    points.append(startPoint + f * startTangent);
-    points.append(endPoint - f * endTangent);
-    points.append(endPoint);
-    if (set(3, knotsOf({startParam, startParam, startParam, startParam, endParam, endParam,
-                        endParam, endParam}),
-            points, nullptr, false))
-        setFlags(kRationalKnown);
+    for (const KvGePoint3d* p : {&p0, &p1, &p2, &p3}) points.append(*p);
+    const KvGeKnotVector knots = knotsOf({t0, t0, t0, t0, t1, t1, t1, t1});
+    if (validate(3, knots, points, nullptr, false) == KnotForm::kInvalid) return false;
+    store(3, knots, points, nullptr, false);
+    setFlags(kRationalKnown);
+    return true;
 }
 
 KvGeImpNurbCurve3d::~KvGeImpNurbCurve3d() {
@@ -460,20 +461,7 @@ void KvGeImpNurbCurve3d::setHermite(const KvGePoint3d& p0, const KvGePoint3d& p3
                                     const KvGeVector3d& t0, const KvGeVector3d& t1,
                                     double startParam, double endParam) {
     const double f = (endParam - startParam) / 3.0;
-    KvGePoint3dArray points;
-    points.append(p0);
-    points.append(p0 + f * t0);
-    points.append(p3 - f * t1);
-    points.append(p3);
-    if (validate(3, knotsOf({startParam, startParam, startParam, startParam, endParam, endParam,
-                             endParam, endParam}),
-                 points, nullptr, false) == KnotForm::kInvalid)
-        return;
-    store(3,
-          knotsOf({startParam, startParam, startParam, startParam, endParam, endParam, endParam,
-                   endParam}),
-          points, nullptr, false);
-    setFlags(kRationalKnown);
+    if (!storeCubicSegment(p0, p0 + f * t0, p3 - f * t1, p3, startParam, endParam)) return;
     delete mFitData;
     mFitData = nullptr;
     resetIntervalToKnots();
@@ -484,7 +472,8 @@ void KvGeImpNurbCurve3d::setUnitArc(double a0, double a1) {
     const double sweep = a1 - a0;
     if (!std::isfinite(sweep) || !(sweep > 0.0) || !std::isfinite(a0)) return;
     const double quarter = 1.5707963267948966;
-    const int b = sweep <= quarter ? 1 : (sweep <= 2.0 * quarter ? 2 : (sweep <= 3.0 * quarter ? 3 : 4));
+    const int b =
+        sweep <= quarter ? 1 : (sweep <= 2.0 * quarter ? 2 : (sweep <= 3.0 * quarter ? 3 : 4));
     const double d = sweep / b;
     KvGeKnotVector knots(kvGeKnotTolerance);
     for (int i = 0; i < 3; ++i) knots.append(a0);
@@ -631,20 +620,25 @@ void KvGeImpNurbCurve3d::setInterval(const KvGeImpInterval& interval, bool notif
     if (notify) notifyIntervalChanged();
 }
 
+void KvGeImpNurbCurve3d::euclideanPoints(KvGePoint3dArray& points) const {
+    points.setLogicalLength(0);
+    for (int i = 0; i < mControlPoints.length(); ++i) points.append(euclideanAt(i));
+}
+
 bool KvGeImpNurbCurve3d::isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol& tol) const {
     if (!isRational()) return KvGeImpSplineEnt3d::isPlanar(plane, tol);
-    if ((mFlags & kPlanarTested) != 0 && (mFlags & kPlanar) == 0) return false;
-    mFlags |= kPlanarTested;
-    KvGePoint3d point;
-    KvGeVector3d normal;
-    const bool planar =
-        KvGeFit::fitPlaneWeighted(mControlPoints, mWeights, point, normal, tol.pointTolerance());
-    if (!normal.isZeroLength()) plane.set(point, normal);
-    if (planar)
-        mFlags |= kPlanar;
-    else
-        mFlags = static_cast<std::uint16_t>(mFlags & ~kPlanar);
-    return planar;
+    // The plane of the points divided by their weights.
+    KvGePoint3dArray points;
+    euclideanPoints(points);
+    return isPlanarThrough(points, plane, tol);
+}
+
+bool KvGeImpNurbCurve3d::isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const {
+    if (!isRational()) return KvGeImpSplineEnt3d::isLinear(line, tol);
+    // The weighted points of a rational curve lie on no line of the curve's.
+    KvGePoint3dArray points;
+    euclideanPoints(points);
+    return isLinearThrough(points, line, tol);
 }
 
 // ------------------------------------------------------------ spline slots
@@ -829,7 +823,8 @@ bool KvGeImpNurbCurve3d::removeFitPointAt(int i) {
 }
 
 bool KvGeImpNurbCurve3d::setFitPointAt(int i, const KvGePoint3d& point) {
-    if (!mFitData || i < 0 || i >= mFitData->numControlPoints() || !finitePoint(point)) return false;
+    if (!mFitData || i < 0 || i >= mFitData->numControlPoints() || !finitePoint(point))
+        return false;
     mFitData->setPointAt(i, point);
     refit();
     return true;

@@ -63,8 +63,8 @@ public:
     KvGeImpNurbCurve3d(const KvGePoint3dArray& fitPoints, const KvGeVector3dArray& fitTangents,
                        const KvGeTol& fitTolerance, bool isPeriodic);
     KvGeImpNurbCurve3d(const KvGePoint3dArray& fitPoints, const KvGeVector3d& startTangent,
-                       const KvGeVector3d& endTangent, bool startTangentGiven,
-                       bool endTangentGiven, const KvGeTol& fitTolerance);
+                       const KvGeVector3d& endTangent, bool startTangentGiven, bool endTangentGiven,
+                       const KvGeTol& fitTolerance);
     KvGeImpNurbCurve3d(const KvGeKnotVector& knots, const KvGePoint3dArray& fitPoints,
                        const KvGeVector3dArray& firstDerivs, const KvGeTol& fitTolerance,
                        bool isPeriodic);
@@ -166,8 +166,7 @@ public:
     double spanParam(double t) const;
     KvGePoint3d evalPointAt(double t, double* weightOut) const;
     // Point and derivatives 1 .. count (at most 3) from the Taylor form.
-    KvGePoint3d evalDerivs(double t, int count, KvGeVector3d* derivatives,
-                           double* weightOut) const;
+    KvGePoint3d evalDerivs(double t, int count, KvGeVector3d* derivatives, double* weightOut) const;
     void dropEvaluator() const noexcept;
     // The evaluator with the span of t loaded (made when missing); null when
     // it cannot be had or the curve has no definition.
@@ -177,6 +176,9 @@ public:
     bool loadSpanAt(double t, KvGeEvalDataNurbCrv& evaluator) const;
     bool loadSpanBelow(double t, KvGeEvalDataNurbCrv& evaluator) const;
     bool loadSpanAbove(double t, KvGeEvalDataNurbCrv& evaluator) const;
+    // t wrapped into the period, b its span parameter, and the evaluator
+    // with b's span loaded; null when it cannot be had.
+    KvGeEvalDataNurbCrv* spanEvaluator(double& t, double& b) const;
     // An evaluator shaped for this curve, made next to it; null on failure.
     KvGeEvalDataNurbCrv* createEvaluator() const;
 
@@ -271,9 +273,9 @@ public:
                                     const KvGeImpInterval& range, bool oriented) const override;
     // Mode 1, then span by span: each non-empty span refined until every
     // chord lies within chordTol of the curve at its middle.
-    void samplePoints(double from, double to, double chordTol,
-                      KvGeImpPointOnCurve3d& pointOnCurve, KvGePoint3dArray& points,
-                      KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
+    void samplePoints(double from, double to, double chordTol, KvGeImpPointOnCurve3d& pointOnCurve,
+                      KvGePoint3dArray& points, KvGeDoubleArray& parameters,
+                      KvGeVector3dArray* firstDerivatives,
                       KvGeVector3dArray* secondDerivatives) const override;
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
 
@@ -299,6 +301,8 @@ private:
     // Stored index of a public index (periodic mapping); -1 out of range.
     int storedIndex(int i) const noexcept;
     KvGePoint3d euclideanAt(int stored) const noexcept;
+    // Every stored control point divided by its weight.
+    void euclideanPoints(KvGePoint3dArray& points) const;
     // Sets degree, knots, points and weights without validation (already
     // done) and resets flags, mode, evaluator and interval to match.
     void store(int degree, const KvGeKnotVector& knots, const KvGePoint3dArray& points,
@@ -310,8 +314,8 @@ private:
     // The unclamped open form clamped onto its range [k_p, k_(K-p-1)].
     void clampOpenForm();
     // The periodic input form (n distinct points, n + 1 knots) stored.
-    void storePeriodicInput(int degree, const KvGeKnotVector& knots,
-                            const KvGePoint3dArray& points, const KvGeDoubleArray* weights);
+    void storePeriodicInput(int degree, const KvGeKnotVector& knots, const KvGePoint3dArray& points,
+                            const KvGeDoubleArray* weights);
     void fitConstructed(KvGeImpFitData3d* fit);
     // Recomputes the curve after a fit-data edit.
     void refit();
@@ -325,6 +329,10 @@ private:
     // One knot inserted at t in span s of either form.
     void insertKnotOnce(double t, int span);
     int knotSpan(double t) const;
+    // The single cubic Bezier segment over [t0, t1]; false, nothing stored,
+    // when it does not validate.
+    bool storeCubicSegment(const KvGePoint3d& p0, const KvGePoint3d& p1, const KvGePoint3d& p2,
+                           const KvGePoint3d& p3, double t0, double t1);
     // The unit-circle arc of the angles, rational quadratic.
     void setUnitArc(double startAngle, double endAngle);
     void assignLinear(const KvGePoint3d& start, const KvGePoint3d& end);
@@ -343,6 +351,15 @@ private:
     // Spans of [from, to] as parameter pairs: the distinct knots inside.
     void spanBreaks(double from, double to, KvGeDoubleArray& breaks) const;
     double speedAt(double t) const;
+    // The samples of the span [u, v] the searches scan, u first; their chord
+    // tolerance.
+    double spanSamples(double u, double v, KvGePoint3dArray& samples,
+                       KvGeDoubleArray& params) const;
+    // The box of the Euclidean control points of the spans firstSpan ..
+    // lastSpan (knot indices); false without any.
+    bool hullBox(int firstSpan, int lastSpan, KvGePoint3d& low, KvGePoint3d& high) const;
+    // Loads the span of the knot index into the evaluator.
+    void loadSpanIndex(int span, KvGeEvalDataNurbCrv& evaluator) const;
     // Integrates the speed over [a, b] span by span.
     double arcLength(double a, double b, double tol) const;
     void breaks(KvGeDoubleArray& params, const KvGeTol& tol, bool g1) const;

@@ -9,7 +9,6 @@
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/surface/KvGePlane.h"
-#include "kernel/foundation/KvGeFit.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGeLibVersion.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
@@ -186,8 +185,8 @@ KvGeImpEntity3d* KvGeImpNurbCurve3d::project(const KvGeImpPlanarEnt& plane,
             const KvGeVector3d along = (b - a).normal();
             a = extremePointAlong(a, along, direction, projection);
             b = extremePointAlong(b, along, direction, projection);
-            auto* segment = new (KvGeImpLinearEnt3d::allocTag(), this)
-                KvGeImpLinearEnt3d(a, b, true, true);
+            auto* segment =
+                new (KvGeImpLinearEnt3d::allocTag(), this) KvGeImpLinearEnt3d(a, b, true, true);
             setPieceType(segment, KvGeEntityType::kLineSeg3d, KvGeEntityType::kLineSeg2d);
             return segment;
         }
@@ -222,24 +221,6 @@ KvGeImpEntity3d* KvGeImpNurbCurve3d::project(const KvGeImpPlanarEnt& plane,
         image->dropEvaluator();
     }
     return image.release();
-}
-
-bool KvGeImpNurbCurve3d::isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const {
-    if (!isRational()) return KvGeImpSplineEnt3d::isLinear(line, tol);
-    // The weighted points of a rational curve lie on no line of the curve's.
-    if ((mFlags & kLinearTested) != 0 && (mFlags & kLinear) == 0) return false;
-    mFlags |= kLinearTested;
-    KvGePoint3dArray points;
-    for (int i = 0; i < mControlPoints.length(); ++i) points.append(euclideanAt(i));
-    KvGePoint3d point;
-    KvGeVector3d direction;
-    const bool linear = KvGeFit::fitLine3d(points, point, direction, tol.pointTolerance());
-    if (!direction.isZeroLength()) line.set(point, direction, false, false);
-    if (linear)
-        mFlags |= kLinear;
-    else
-        mFlags = static_cast<std::uint16_t>(mFlags & ~kLinear);
-    return linear;
 }
 
 // -------------------------------------------------------------- diagnostics

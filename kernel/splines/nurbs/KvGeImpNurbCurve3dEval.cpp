@@ -43,11 +43,14 @@ double KvGeImpNurbCurve3d::wrapParam(double t) const {
 double KvGeImpNurbCurve3d::spanParam(double t) const {
     const int n = mKnots.length();
     if (n < 2) return t;
-    const double lo = knotRangeStart();
-    const double hi = knotRangeEnd();
+    // The knot range, read directly: this runs on every evaluation.
+    const bool periodic = isPeriodicForm();
+    const double lo = mKnots[periodic ? 0 : std::min(mDegree, n - 1)];
+    const double hi = mKnots[periodic ? n - 1 : std::max(n - mDegree - 1, 0)];
+    if (t >= lo && t < hi) return t;
     // The step off an end stays inside the end span itself, however short.
     if (t < lo) {
-        int i = isPeriodicForm() ? 0 : std::clamp(order() - 1, 0, n - 1);
+        int i = periodic ? 0 : std::clamp(mDegree, 0, n - 1);
         while (i < n && !(mKnots[i] > lo)) ++i;
         if (i >= n) return lo;
         const double next = mKnots[i];
@@ -55,7 +58,7 @@ double KvGeImpNurbCurve3d::spanParam(double t) const {
         return b == lo ? (lo + next) / 2.0 : b;
     }
     if (t >= hi) {
-        int i = isPeriodicForm() ? n - 1 : std::clamp(n - order(), 0, n - 1);
+        int i = periodic ? n - 1 : std::clamp(n - mDegree - 1, 0, n - 1);
         while (i >= 0 && !(mKnots[i] < hi)) --i;
         if (i < 0) return hi;
         const double previous = mKnots[i];
@@ -93,8 +96,8 @@ void KvGeImpNurbCurve3d::dropEvaluator() const noexcept {
 void KvGeImpNurbCurve3d::setEvaluationMode(int mode) {
     if (mode != 0 && mode != 1) return;
     if (mode != mEvalMode) {
-        if (mEvaluator && (mEvaluator->order() != order() || isRational() ||
-                           mEvaluator->dimension() != 3))
+        if (mEvaluator &&
+            (mEvaluator->order() != order() || isRational() || mEvaluator->dimension() != 3))
             dropEvaluator();
         if (mEvaluator) mEvaluator->clearSpan();
     }
@@ -106,9 +109,13 @@ bool KvGeImpNurbCurve3d::loadSpanAt(double t, KvGeEvalDataNurbCrv& evaluator) co
     t = wrapParam(t);
     const int s = knotSpan(t);
     if (s < 0) return false;
-    evaluator.setSpan(s, mKnots[s], mKnots[s + 1]);
-    evaluator.loadSpan(mKnots, mControlPoints, mWeights, s - mDegree, mKnots.length() - 1);
+    loadSpanIndex(s, evaluator);
     return true;
+}
+
+void KvGeImpNurbCurve3d::loadSpanIndex(int span, KvGeEvalDataNurbCrv& evaluator) const {
+    evaluator.setSpan(span, mKnots[span], mKnots[span + 1]);
+    evaluator.loadSpan(mKnots, mControlPoints, mWeights, span - mDegree, mKnots.length() - 1);
 }
 
 bool KvGeImpNurbCurve3d::loadSpanBelow(double t, KvGeEvalDataNurbCrv& evaluator) const {
@@ -119,12 +126,7 @@ bool KvGeImpNurbCurve3d::loadSpanBelow(double t, KvGeEvalDataNurbCrv& evaluator)
     if (std::fabs(t - mKnots[s]) < tol) {
         const int below = s - mKnots.multiplicityAt(s);
         const int lowest = isPeriodicForm() ? 0 : mDegree;
-        if (below >= lowest) {
-            s = below;
-            evaluator.setSpan(s, mKnots[s], mKnots[s + 1]);
-            evaluator.loadSpan(mKnots, mControlPoints, mWeights, s - mDegree,
-                               mKnots.length() - 1);
-        }
+        if (below >= lowest) loadSpanIndex(below, evaluator);
     }
     return true;
 }
@@ -141,9 +143,9 @@ bool KvGeImpNurbCurve3d::loadSpanAbove(double t, KvGeEvalDataNurbCrv& evaluator)
 KvGeEvalDataNurbCrv* KvGeImpNurbCurve3d::locateSpan(double t) const {
     if (!hasDefinition()) return nullptr;
     const bool rational = isRational();
-    if (mEvaluator && (mEvaluator->order() != order() ||
-                       mEvaluator->dimension() != (rational ? 4 : 3) ||
-                       mEvaluator->isPeriodic() != isPeriodicForm()))
+    if (mEvaluator &&
+        (mEvaluator->order() != order() || mEvaluator->dimension() != (rational ? 4 : 3) ||
+         mEvaluator->isPeriodic() != isPeriodicForm()))
         dropEvaluator();
     if (!mEvaluator) mEvaluator = createEvaluator();
     if (!mEvaluator || !loadSpanAt(t, *mEvaluator)) return nullptr;
@@ -152,24 +154,27 @@ KvGeEvalDataNurbCrv* KvGeImpNurbCurve3d::locateSpan(double t) const {
 
 // --------------------------------------------------------------- evaluation
 
+KvGeEvalDataNurbCrv* KvGeImpNurbCurve3d::spanEvaluator(double& t, double& b) const {
+    t = wrapParam(t);
+    b = spanParam(t);
+    // The span already loaded serves as long as the lookup parameter is in it.
+    if (mEvaluator && mEvaluator->holds(b)) return mEvaluator;
+    return locateSpan(b);
+}
+
 KvGePoint3d KvGeImpNurbCurve3d::evalPointAt(double t, double* weightOut) const {
     if (weightOut) *weightOut = 1.0;
     if (!std::isfinite(t)) return kNaNPoint;
-    t = wrapParam(t);
-    const double b = spanParam(t);
-    KvGeEvalDataNurbCrv* evaluator = mEvaluator;
-    if (!evaluator || !evaluator->holds(b)) {
-        evaluator = locateSpan(b);
-        if (!evaluator) return KvGePoint3d();
-    }
+    double b = 0.0;
+    KvGeEvalDataNurbCrv* evaluator = spanEvaluator(t, b);
+    if (!evaluator) return KvGePoint3d();
     KvGePoint3d point;
     if (mEvalMode == 0 && t == b) {
-        evaluator->deBoor(0, t);
-        evaluator->deBoorPoint(point, weightOut);
+        evaluator->deBoorPointAt(t, point, weightOut);
         return point;
     }
     if (!evaluator->isPowerFormValid()) evaluator->toPowerForm(b, mKnots.tolerance());
-    evaluator->evalPowerDerivs(t, 0, point, nullptr, weightOut);
+    evaluator->powerPoint(t, point, weightOut);
     return point;
 }
 
@@ -182,13 +187,9 @@ KvGePoint3d KvGeImpNurbCurve3d::evalDerivs(double t, int count, KvGeVector3d* de
         return kNaNPoint;
     }
     for (int j = 0; j < count; ++j) derivatives[j] = KvGeVector3d();
-    t = wrapParam(t);
-    const double b = spanParam(t);
-    KvGeEvalDataNurbCrv* evaluator = mEvaluator;
-    if (!evaluator || !evaluator->holds(b)) {
-        evaluator = locateSpan(b);
-        if (!evaluator) return KvGePoint3d();
-    }
+    double b = 0.0;
+    KvGeEvalDataNurbCrv* evaluator = spanEvaluator(t, b);
+    if (!evaluator) return KvGePoint3d();
     if (!evaluator->isPowerFormValid()) evaluator->toPowerForm(b, mKnots.tolerance());
     KvGePoint3d point;
     evaluator->evalPowerDerivs(t, count, point, derivatives, weightOut);
@@ -223,11 +224,9 @@ void KvGeImpNurbCurve3d::fillEvalRecord(int order, CurveEvalRecord& record, bool
     t = wrapParam(t);
     const bool rational = isRational();
     auto* evaluator = dynamic_cast<KvGeEvalDataNurbCrv*>(record.evaluatorData());
-    if (record.evaluatorData() &&
-        (!evaluator || evaluator->order() != this->order() ||
-         evaluator->dimension() != (rational ? 4 : 3) ||
-         evaluator->isPeriodic() != isPeriodicForm()))
-    {
+    if (record.evaluatorData() && (!evaluator || evaluator->order() != this->order() ||
+                                   evaluator->dimension() != (rational ? 4 : 3) ||
+                                   evaluator->isPeriodic() != isPeriodicForm())) {
         record.dropEvaluatorData();
         evaluator = nullptr;
     }

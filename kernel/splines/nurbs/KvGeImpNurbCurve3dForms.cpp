@@ -143,7 +143,8 @@ KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::appendCurve(const KvGeImpNurbCurve3d& ot
 
     const double o = mKnots.endParam();
     const double s = tail.mKnots.startParam();
-    for (int i = mDegree + 1; i < tail.mKnots.length(); ++i) mKnots.append(tail.mKnots[i] + (o - s));
+    for (int i = mDegree + 1; i < tail.mKnots.length(); ++i)
+        mKnots.append(tail.mKnots[i] + (o - s));
     mControlPoints.append(tail.mControlPoints);
     if (isRational()) mWeights.append(tail.mWeights);
     delete mFitData;

@@ -62,26 +62,14 @@ void KvGeImpNurbCurve3d::insertKnotOnce(double t, int s) {
         // belong at the top of the new period.
         const int m = n - 1;
         const int last = mKnots.length() - 1;
-        const double period = mKnots[last] - mKnots[0];
-        const auto knot = [&](int j) {
-            double shift = 0.0;
-            while (j < 0) {
-                j += last;
-                shift -= period;
-            }
-            while (j > last) {
-                j -= last;
-                shift += period;
-            }
-            return mKnots[j] + shift;
-        };
+        const auto knot = [&](int j) { return KvGeEvalDataNurbCrv::periodicKnot(mKnots, last, j); };
         const auto wrap = [&](int j) { return ((j % m) + m) % m; };
         const auto blended = [&](int j, KvGePoint3d& point, double& weight) {
             const double den = knot(j + p) - knot(j);
             const double alpha = den > 0.0 ? (t - knot(j)) / den : 0.0;
             point = blend(mControlPoints[wrap(j - 1)], mControlPoints[wrap(j)], alpha);
-            weight = rational ? (1.0 - alpha) * mWeights[wrap(j - 1)] + alpha * mWeights[wrap(j)]
-                              : 1.0;
+            weight =
+                rational ? (1.0 - alpha) * mWeights[wrap(j - 1)] + alpha * mWeights[wrap(j)] : 1.0;
         };
         for (int j = 0; j <= m; ++j) {
             double weight = 1.0;
@@ -241,7 +229,8 @@ void KvGeImpNurbCurve3d::raiseOpenDegree(int by) {
         }
         double value[4] = {0.0, 0.0, 0.0, 0.0};
         for (int k = 0; k < d; ++k)
-            for (int r = 0; r <= p; ++r) value[k] += coefficients[k][r] * symmetric[r] / binomials[r];
+            for (int r = 0; r <= p; ++r)
+                value[k] += coefficients[k][r] * symmetric[r] / binomials[r];
         points.append(KvGePoint3d(value[0], value[1], value[2]));
         if (rational) weights.append(value[3]);
     }
@@ -255,8 +244,10 @@ KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::raiseDegree(int by) {
     const bool periodic = isPeriodicForm();
     if (periodic) convertToNonPeriodic();
     raiseOpenDegree(by);
-    if (periodic) convertToPeriodic();
-    else mInterval = interval;
+    if (periodic)
+        convertToPeriodic();
+    else
+        mInterval = interval;
     dropEvaluator();
     notifyModified();
     return *this;
@@ -308,8 +299,10 @@ void KvGeImpNurbCurve3d::split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*
         rightPoints.append(work.mControlPoints[i]);
         if (rational) rightWeights.append(work.mWeights[i]);
     }
-    std::unique_ptr<KvGeImpNurbCurve3d> head(new (allocTag(), this) KvGeImpNurbCurve3d(p, rational));
-    std::unique_ptr<KvGeImpNurbCurve3d> tail(new (allocTag(), this) KvGeImpNurbCurve3d(p, rational));
+    std::unique_ptr<KvGeImpNurbCurve3d> head(new (allocTag(), this)
+                                                 KvGeImpNurbCurve3d(p, rational));
+    std::unique_ptr<KvGeImpNurbCurve3d> tail(new (allocTag(), this)
+                                                 KvGeImpNurbCurve3d(p, rational));
     if (!head || !tail) return;
     head->storeHomogeneous(p, leftKnots, leftPoints, leftWeights, false);
     tail->storeHomogeneous(p, rightKnots, rightPoints, rightWeights, false);
@@ -443,8 +436,7 @@ bool KvGeImpNurbCurve3d::derivativeCurve(int n, KvGeImpNurbCurve3d& result) cons
         }
     } else {
         const int last = k - 1;
-        const double period = mKnots[last] - mKnots[0];
-        const auto knot = [&](int j) { return j > last ? mKnots[j - last] + period : mKnots[j]; };
+        const auto knot = [&](int j) { return KvGeEvalDataNurbCrv::periodicKnot(mKnots, last, j); };
         knots = mKnots;
         for (int i = 0; i + 1 < k; ++i) {
             const int before = i == 0 ? k - 2 : i - 1;

@@ -85,9 +85,22 @@ void KvGeImpNurbCurve3d::sampleSpan(double a, double b, double chordTol, int min
     }
 }
 
+double KvGeImpNurbCurve3d::spanSamples(double u, double v, KvGePoint3dArray& samples,
+                                       KvGeDoubleArray& params) const {
+    // A chord tolerance proportional to the span's parameter length, and
+    // enough samples for the span's polynomial whatever its scale.
+    const double chord = (v - u) / kSpanSamples;
+    samples.setLogicalLength(0);
+    params.setLogicalLength(0);
+    samples.append(evalPoint(u));
+    params.append(u);
+    sampleSpan(u, v, chord, 2 * order(), samples, params);
+    return chord;
+}
+
 void KvGeImpNurbCurve3d::samplePoints(double from, double to, double chordTol,
-                                      KvGeImpPointOnCurve3d& pointOnCurve,
-                                      KvGePoint3dArray& points, KvGeDoubleArray& parameters,
+                                      KvGeImpPointOnCurve3d& pointOnCurve, KvGePoint3dArray& points,
+                                      KvGeDoubleArray& parameters,
                                       KvGeVector3dArray* firstDerivatives,
                                       KvGeVector3dArray* secondDerivatives) const {
     const_cast<KvGeImpNurbCurve3d*>(this)->setEvaluationMode(1);
@@ -122,6 +135,30 @@ void KvGeImpNurbCurve3d::samplePoints(double from, double to, double chordTol,
     }
 }
 
+bool KvGeImpNurbCurve3d::hullBox(int firstSpan, int lastSpan, KvGePoint3d& low,
+                                 KvGePoint3d& high) const {
+    // By the convex hull property the control points of the spans hold the
+    // curve over them.
+    const int distinct = distinctPoints();
+    bool any = false;
+    for (int i = firstSpan - mDegree; i <= lastSpan; ++i) {
+        int s = i;
+        if (isPeriodicForm()) s = ((s % distinct) + distinct) % distinct;
+        if (s < 0 || s >= mControlPoints.length()) continue;
+        const KvGePoint3d p = euclideanAt(s);
+        if (!any) {
+            low = high = p;
+            any = true;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    return any;
+}
+
 KvGeImpBoundBlock3d& KvGeImpNurbCurve3d::boundBlock(KvGeImpBoundBlock3d& result, int,
                                                     const KvGeImpInterval& range,
                                                     bool oriented) const {
@@ -131,32 +168,22 @@ KvGeImpBoundBlock3d& KvGeImpNurbCurve3d::boundBlock(KvGeImpBoundBlock3d& result,
     if (range.isBoundedBelow()) lo = std::max(lo, range.lowerBound());
     if (range.isBoundedAbove()) hi = std::min(hi, range.upperBound());
     if (lo > hi) std::swap(lo, hi);
-    // By the convex hull property the control points of the spans that the
-    // range touches hold the curve there.
-    const int first = knotSpan(spanParam(lo)) - mDegree;
+    const int first = knotSpan(spanParam(lo));
     const int last = knotSpan(spanParam(hi));
+    if (!oriented) {
+        KvGePoint3d low, high;
+        if (!hullBox(first, last, low, high)) return result;
+        return result.set(low, high).expandBy(1e-8);
+    }
     KvGePoint3dArray hull;
     const int distinct = distinctPoints();
-    for (int i = first; i <= last; ++i) {
+    for (int i = first - mDegree; i <= last; ++i) {
         int s = i;
         if (isPeriodicForm()) s = ((s % distinct) + distinct) % distinct;
-        if (s < 0 || s >= mControlPoints.length()) continue;
-        hull.append(euclideanAt(s));
+        if (s >= 0 && s < mControlPoints.length()) hull.append(euclideanAt(s));
     }
     if (hull.isEmpty()) return result;
-    if (oriented) {
-        result.setToPointSet(hull, kvGeGlobalTol.pointTolerance());
-    } else {
-        KvGePoint3d low = hull[0];
-        KvGePoint3d high = low;
-        for (int i = 1; i < hull.length(); ++i)
-            for (int k = 0; k < 3; ++k) {
-                low[k] = std::min(low[k], hull[i][k]);
-                high[k] = std::max(high[k], hull[i][k]);
-            }
-        result.set(low, high);
-    }
-    return result.expandBy(1e-8);
+    return result.setToPointSet(hull, kvGeGlobalTol.pointTolerance()).expandBy(1e-8);
 }
 
 // ---------------------------------------------------------------- length
@@ -171,9 +198,8 @@ double KvGeImpNurbCurve3d::arcLength(double lo, double hi, double tol) const {
     struct Speed {
         const KvGeImpNurbCurve3d* curve;
     } data{this};
-    const NmFunc speed(&data, [](void* d, double t) {
-        return static_cast<Speed*>(d)->curve->speedAt(t);
-    });
+    const NmFunc speed(&data,
+                       [](void* d, double t) { return static_cast<Speed*>(d)->curve->speedAt(t); });
     const auto romberg = [&](double a, double b) {
         if (!(b > a)) return 0.0;
         double value = 0.0;
@@ -239,7 +265,8 @@ double KvGeImpNurbCurve3d::arcLength(double lo, double hi, double tol) const {
             sum += fromStart(b, c, r);
         } else if (i == endSpan) {
             sum += fromEnd(b, c, o);
-        } else if (std::fabs(hi - mKnots[k - 1]) < delta && std::fabs(c - hi) < delta && c - delta > b) {
+        } else if (std::fabs(hi - mKnots[k - 1]) < delta && std::fabs(c - hi) < delta &&
+                   c - delta > b) {
             sum += romberg(b, c - delta) + speedAt(c - delta) * delta;
         } else {
             sum += romberg(b, c);
@@ -288,12 +315,15 @@ double KvGeImpNurbCurve3d::paramAtLength(double datum, double length, bool forwa
         lower = forward ? datum : datum - period;
         upper = forward ? datum + period : datum;
     } else {
-        lower = mInterval.isBoundedBelow() ? mInterval.lowerBound()
-                                           : (mInterval.isBoundedAbove() ? mInterval.upperBound() - 1e21 : -1e11);
-        upper = mInterval.isBoundedAbove() ? mInterval.upperBound()
-                                           : (mInterval.isBoundedBelow() ? mInterval.lowerBound() + 1e21 : 1e11);
+        lower = mInterval.isBoundedBelow()
+                    ? mInterval.lowerBound()
+                    : (mInterval.isBoundedAbove() ? mInterval.upperBound() - 1e21 : -1e11);
+        upper = mInterval.isBoundedAbove()
+                    ? mInterval.upperBound()
+                    : (mInterval.isBoundedBelow() ? mInterval.lowerBound() + 1e21 : 1e11);
     }
-    const double available = forward ? this->length(datum, upper, tol) : this->length(lower, datum, tol);
+    const double available =
+        forward ? this->length(datum, upper, tol) : this->length(lower, datum, tol);
     const double d = available - length;
     if (std::fabs(d) < tol) return forward ? upper : lower;
     if (d <= -tol) return 0.0;
@@ -319,9 +349,8 @@ double KvGeImpNurbCurve3d::paramAtLength(double datum, double length, bool forwa
         }
         if (std::fabs(s) < tol) return t;
         if (minimumWidth == 0.0)
-            minimumWidth = upper - lower > tol
-                               ? this->length(lower, upper, 0.1) * tol / (upper - lower)
-                               : tol;
+            minimumWidth =
+                upper - lower > tol ? this->length(lower, upper, 0.1) * tol / (upper - lower) : tol;
         if (upper - lower < minimumWidth) return t;
         const double x = (lower + upper) / 2.0;
         s += signedLength(t, x);
@@ -358,31 +387,49 @@ void KvGeImpNurbCurve3d::closestPointOnCurve(const KvGePoint3d& point,
         best = atEnd;
         bestParam = end;
     }
-    KvGeDoubleArray breaks;
-    spanBreaks(start, end, breaks);
+    // The spans over the interval by knot index, those shorter than a
+    // fraction of the point tolerance left to their neighbours' ends.
+    const double gap = kSpanGap * kvGeGlobalTol.pointTolerance();
+    const int firstSpan = knotSpan(spanParam(start));
+    const int lastSpan = knotSpan(spanParam(end));
+    const auto extent = [&](int s, double& u, double& v) {
+        u = std::max(mKnots[s], start);
+        v = std::min(mKnots[s + 1], end);
+        return v - u > gap;
+    };
+    // The curve's points at the span starts bound the answer from the
+    // outset, so that the hull test below passes over most spans. De Boor's
+    // recurrence gives them without a Taylor form per span.
+    if (KvGeEvalDataNurbCrv* evaluator = locateSpan(spanParam(start))) {
+        for (int s = firstSpan + 1; s <= lastSpan; ++s) {
+            double u, v;
+            if (!extent(s, u, v)) continue;
+            loadSpanIndex(s, *evaluator);
+            KvGePoint3d p;
+            evaluator->deBoorPointAt(u, p, nullptr);
+            const double distance = point.distanceTo(p);
+            if (distance < best) {
+                best = distance;
+                bestParam = u;
+            }
+        }
+    }
     KvGePoint3dArray samples;
     KvGeDoubleArray params;
     const double q[3] = {point.x, point.y, point.z};
-    for (int b = 0; b + 1 < breaks.length(); ++b) {
-        const double u = breaks[b];
-        const double v = breaks[b + 1];
+    for (int s = firstSpan; s <= lastSpan; ++s) {
+        double u, v;
+        if (!extent(s, u, v)) continue;
         // A span whose hull is farther than the best so far holds nothing
         // nearer.
-        KvGeImpBoundBlock3d hull;
-        boundBlock(hull, 3, KvGeImpInterval(u, v, 1e-12), false);
         KvGePoint3d low, high;
-        hull.getMinMaxPoints(low, high);
+        if (!hullBox(s, s, low, high)) continue;
         KvGeVector3d outside;
         for (int k = 0; k < 3; ++k)
             outside[k] = std::max({low[k] - point[k], point[k] - high[k], 0.0});
         if (outside.length() > best) continue;
 
-        const double chord = (v - u) / kSpanSamples;
-        samples.setLogicalLength(0);
-        params.setLogicalLength(0);
-        samples.append(evalPoint(u));
-        params.append(u);
-        sampleSpan(u, v, chord, 2 * order(), samples, params);
+        const double chord = spanSamples(u, v, samples, params);
         const int count = samples.length();
         if (count < 2) continue;
         const KvGeEvalDataPolyline polyline(3, count, &samples[0].x, false);
@@ -438,12 +485,7 @@ bool KvGeImpNurbCurve3d::isOnWithParam(const KvGePoint3d& point, double& param,
     for (int b = 0; b + 1 < breaks.length(); ++b) {
         const double u = breaks[b];
         const double v = breaks[b + 1];
-        const double c = (v - u) / kSpanSamples;
-        samples.setLogicalLength(0);
-        params.setLogicalLength(0);
-        samples.append(evalPoint(u));
-        params.append(u);
-        sampleSpan(u, v, c, 2 * order(), samples, params);
+        const double c = spanSamples(u, v, samples, params);
         const int count = samples.length();
         if (count < 2) continue;
         const KvGeEvalDataPolyline polyline(3, count, &samples[0].x, false);

@@ -2,35 +2,12 @@
 
 #include "kernel/entities/arcs/KvGeEllipArc2d.h"
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
-#include "kernel/entities/core/KvGeLift2d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/linear/KvGeLinearEnt2d.h"
-#include "kernel/foundation/KvGePoint2dArray.h"
-#include "kernel/foundation/KvGeVector2dArray.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
+#include "kernel/splines/nurbs/KvGeLiftArrays2d.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "kernel/splines/polyline/KvGePolyline2d.h"
-
-namespace {
-
-KvGePoint3dArray lifted(const KvGePoint2dArray& points) {
-    KvGePoint3dArray result;
-    points.toPoint3dArray(result);
-    return result;
-}
-
-KvGeVector3dArray lifted(const KvGeVector2dArray& vectors) {
-    KvGeVector3dArray result;
-    vectors.toVector3dArray(result);
-    return result;
-}
-
-void dropped(const KvGePoint3dArray& points, KvGePoint2dArray& out) {
-    out.setLogicalLength(0);
-    for (int i = 0; i < points.length(); ++i) out.append(kvGeDrop(points[i]));
-}
-
-}  // namespace
 
 KvGeNurbCurve2d::KvGeNurbCurve2d() noexcept
     : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(),
@@ -38,39 +15,37 @@ KvGeNurbCurve2d::KvGeNurbCurve2d() noexcept
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(int degree, const KvGeKnotVector& knots,
                                  const KvGePoint2dArray& controlPoints, bool isPeriodic)
-    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this)
-                          KvGeImpNurbCurve3d(degree, knots, lifted(controlPoints), isPeriodic),
+    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+                          degree, knots, kvGeLiftPoints(controlPoints), isPeriodic),
                       KvGeEntityType::kNurbCurve2d) {}
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(int degree, const KvGeKnotVector& knots,
                                  const KvGePoint2dArray& controlPoints,
                                  const KvGeDoubleArray& weights, bool isPeriodic)
-    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this)
-                          KvGeImpNurbCurve3d(degree, knots, lifted(controlPoints), weights,
-                                             isPeriodic),
+    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+                          degree, knots, kvGeLiftPoints(controlPoints), weights, isPeriodic),
                       KvGeEntityType::kNurbCurve2d) {}
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(const KvGePoint2dArray& fitPoints, const KvGeTol& fitTolerance)
     : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this)
-                          KvGeImpNurbCurve3d(lifted(fitPoints), fitTolerance),
+                          KvGeImpNurbCurve3d(kvGeLiftPoints(fitPoints), fitTolerance),
                       KvGeEntityType::kNurbCurve2d) {}
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(const KvGePoint2dArray& fitPoints,
-                                 const KvGeVector2dArray& fitTangents,
-                                 const KvGeTol& fitTolerance, bool isPeriodic)
-    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this)
-                          KvGeImpNurbCurve3d(lifted(fitPoints), lifted(fitTangents), fitTolerance,
-                                             isPeriodic),
-                      KvGeEntityType::kNurbCurve2d) {}
+                                 const KvGeVector2dArray& fitTangents, const KvGeTol& fitTolerance,
+                                 bool isPeriodic)
+    : KvGeNurbCurve2d(
+          new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+              kvGeLiftPoints(fitPoints), kvGeLiftVectors(fitTangents), fitTolerance, isPeriodic),
+          KvGeEntityType::kNurbCurve2d) {}
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(const KvGePoint2dArray& fitPoints,
                                  const KvGeVector2d& startTangent, const KvGeVector2d& endTangent,
                                  bool startTangentGiven, bool endTangentGiven,
                                  const KvGeTol& fitTolerance)
-    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this)
-                          KvGeImpNurbCurve3d(lifted(fitPoints), kvGeLift(startTangent),
-                                             kvGeLift(endTangent), startTangentGiven,
-                                             endTangentGiven, fitTolerance),
+    : KvGeNurbCurve2d(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+                          kvGeLiftPoints(fitPoints), kvGeLift(startTangent), kvGeLift(endTangent),
+                          startTangentGiven, endTangentGiven, fitTolerance),
                       KvGeEntityType::kNurbCurve2d) {}
 
 KvGeNurbCurve2d::KvGeNurbCurve2d(int degree, const KvGePolyline2d& fitPolyline, bool isPeriodic) {
@@ -138,7 +113,7 @@ bool KvGeNurbCurve2d::getFitData(KvGePoint2dArray& fitPoints, KvGeTol& fitTolera
     KvGeVector3d start, end;
     if (!nurbsImp() || !nurbsImp()->getFitData(points, fitTolerance, tangentsGiven, start, end))
         return false;
-    dropped(points, fitPoints);
+    kvGeDropPoints(points, fitPoints);
     startTangent = kvGeDrop(start);
     endTangent = kvGeDrop(end);
     return true;
@@ -149,8 +124,8 @@ KvGeNurbCurve2d& KvGeNurbCurve2d::setFitData(const KvGePoint2dArray& fitPoints,
                                              const KvGeVector2d& endTangent,
                                              const KvGeTol& fitTolerance) {
     if (nurbsImp())
-        nurbsImp()->setFitData(lifted(fitPoints), kvGeLift(startTangent), kvGeLift(endTangent),
-                               fitTolerance);
+        nurbsImp()->setFitData(kvGeLiftPoints(fitPoints), kvGeLift(startTangent),
+                               kvGeLift(endTangent), fitTolerance);
     return *this;
 }
 
@@ -160,14 +135,14 @@ KvGeNurbCurve2d& KvGeNurbCurve2d::setFitData(const KvGeKnotVector& fitKnots,
                                              const KvGeVector2d& endTangent,
                                              const KvGeTol& fitTolerance, bool isPeriodic) {
     if (nurbsImp())
-        nurbsImp()->setFitData(fitKnots, lifted(fitPoints), kvGeLift(startTangent),
+        nurbsImp()->setFitData(fitKnots, kvGeLiftPoints(fitPoints), kvGeLift(startTangent),
                                kvGeLift(endTangent), fitTolerance, isPeriodic);
     return *this;
 }
 
 KvGeNurbCurve2d& KvGeNurbCurve2d::setFitData(int degree, const KvGePoint2dArray& fitPoints,
                                              const KvGeTol& fitTolerance) {
-    if (nurbsImp()) nurbsImp()->setFitData(degree, lifted(fitPoints), fitTolerance);
+    if (nurbsImp()) nurbsImp()->setFitData(degree, kvGeLiftPoints(fitPoints), fitTolerance);
     return *this;
 }
 
@@ -205,10 +180,12 @@ void KvGeNurbCurve2d::getDefinitionData(int& degree, bool& isRational, bool& isP
     if (!nurbsImp()) return;
     KvGePoint3dArray points;
     nurbsImp()->getDefinitionData(degree, isRational, isPeriodic, knots, points, weights);
-    dropped(points, controlPoints);
+    kvGeDropPoints(points, controlPoints);
 }
 
-int KvGeNurbCurve2d::evaluationMode() const { return nurbsImp() ? nurbsImp()->evaluationMode() : 0; }
+int KvGeNurbCurve2d::evaluationMode() const {
+    return nurbsImp() ? nurbsImp()->evaluationMode() : 0;
+}
 
 KvGeNurbCurve2d& KvGeNurbCurve2d::setEvaluationMode(int mode) {
     if (nurbsImp()) nurbsImp()->setEvaluationMode(mode);

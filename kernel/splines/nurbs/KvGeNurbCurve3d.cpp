@@ -8,17 +8,21 @@
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "kernel/splines/polyline/KvGePolyline3d.h"
 
-KvGeNurbCurve3d::KvGeNurbCurve3d() noexcept { bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d()); }
+KvGeNurbCurve3d::KvGeNurbCurve3d() noexcept {
+    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d());
+}
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(int degree, const KvGeKnotVector& knots,
                                  const KvGePoint3dArray& controlPoints, bool isPeriodic) {
-    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(degree, knots, controlPoints, isPeriodic));
+    bind(new (KvGeImpNurbCurve3d::allocTag(), this)
+             KvGeImpNurbCurve3d(degree, knots, controlPoints, isPeriodic));
 }
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(int degree, const KvGeKnotVector& knots,
                                  const KvGePoint3dArray& controlPoints,
                                  const KvGeDoubleArray& weights, bool isPeriodic) {
-    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(degree, knots, controlPoints, weights, isPeriodic));
+    bind(new (KvGeImpNurbCurve3d::allocTag(), this)
+             KvGeImpNurbCurve3d(degree, knots, controlPoints, weights, isPeriodic));
 }
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(const KvGePoint3dArray& fitPoints, const KvGeTol& fitTolerance) {
@@ -26,23 +30,25 @@ KvGeNurbCurve3d::KvGeNurbCurve3d(const KvGePoint3dArray& fitPoints, const KvGeTo
 }
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(const KvGePoint3dArray& fitPoints,
-                                 const KvGeVector3dArray& fitTangents,
-                                 const KvGeTol& fitTolerance, bool isPeriodic) {
-    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(fitPoints, fitTangents, fitTolerance, isPeriodic));
+                                 const KvGeVector3dArray& fitTangents, const KvGeTol& fitTolerance,
+                                 bool isPeriodic) {
+    bind(new (KvGeImpNurbCurve3d::allocTag(), this)
+             KvGeImpNurbCurve3d(fitPoints, fitTangents, fitTolerance, isPeriodic));
 }
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(const KvGePoint3dArray& fitPoints,
                                  const KvGeVector3d& startTangent, const KvGeVector3d& endTangent,
                                  bool startTangentGiven, bool endTangentGiven,
                                  const KvGeTol& fitTolerance) {
-    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(fitPoints, startTangent, endTangent, startTangentGiven, endTangentGiven,
-                        fitTolerance));
+    bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(
+        fitPoints, startTangent, endTangent, startTangentGiven, endTangentGiven, fitTolerance));
 }
 
 KvGeNurbCurve3d::KvGeNurbCurve3d(int degree, const KvGePolyline3d& fitPolyline, bool isPeriodic) {
     const auto* polyline = static_cast<const KvGeImpPolyline3d*>(fitPolyline.impEntity());
     if (polyline)
-        bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d(degree, *polyline, isPeriodic));
+        bind(new (KvGeImpNurbCurve3d::allocTag(), this)
+                 KvGeImpNurbCurve3d(degree, *polyline, isPeriodic));
     else
         bind(new (KvGeImpNurbCurve3d::allocTag(), this) KvGeImpNurbCurve3d());
 }
@@ -160,10 +166,13 @@ void KvGeNurbCurve3d::getDefinitionData(int& degree, bool& isRational, bool& isP
                                         KvGeKnotVector& knots, KvGePoint3dArray& controlPoints,
                                         KvGeDoubleArray& weights) const {
     if (nurbsImp())
-        nurbsImp()->getDefinitionData(degree, isRational, isPeriodic, knots, controlPoints, weights);
+        nurbsImp()->getDefinitionData(degree, isRational, isPeriodic, knots, controlPoints,
+                                      weights);
 }
 
-int KvGeNurbCurve3d::evaluationMode() const { return nurbsImp() ? nurbsImp()->evaluationMode() : 0; }
+int KvGeNurbCurve3d::evaluationMode() const {
+    return nurbsImp() ? nurbsImp()->evaluationMode() : 0;
+}
 
 KvGeNurbCurve3d& KvGeNurbCurve3d::setEvaluationMode(int mode) {
     if (nurbsImp()) nurbsImp()->setEvaluationMode(mode);

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeKnotVector.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
+#include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 
 namespace kvtest {
@@ -46,6 +48,40 @@ inline std::unique_ptr<KvGeImpNurbCurve3d> makeRationalCircleNurbs(double radius
     for (double w : {1.0, h, 1.0, h, 1.0, h, 1.0, h, 1.0}) weights.append(w);
     return std::unique_ptr<KvGeImpNurbCurve3d>(
         new KvGeImpNurbCurve3d(2, knots, points, weights, false));
+}
+
+// A periodic cubic from the periodic input form: six distinct points and
+// seven knots over the period [0, 6].
+inline std::unique_ptr<KvGeImpNurbCurve3d> makePeriodicCubicNurbs() {
+    KvGeKnotVector knots(kvGeKnotTolerance);
+    for (double k : {0.0, 1.0, 1.5, 3.0, 4.0, 5.5, 6.0}) knots.append(k);
+    KvGePoint3dArray points;
+    for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(2, 1, 0), KvGePoint3d(4, 0, 1),
+                                 KvGePoint3d(5, 3, 0), KvGePoint3d(3, 5, 1), KvGePoint3d(0, 4, 0)})
+        points.append(p);
+    return std::unique_ptr<KvGeImpNurbCurve3d>(new KvGeImpNurbCurve3d(3, knots, points, true));
+}
+
+// A curve of a table of cases, with the name its failures are reported by.
+struct NamedNurbs {
+    std::string name;
+    std::unique_ptr<KvGeImpNurbCurve3d> curve;
+};
+
+// The open cubic, the rational circle and the periodic cubic, to which each
+// suite adds the cases of its own.
+inline std::vector<NamedNurbs> basicNurbsTable() {
+    std::vector<NamedNurbs> table;
+    table.push_back({"cubic", makeCubicNurbs()});
+    table.push_back({"rational circle", makeRationalCircleNurbs(2.0)});
+    table.push_back({"periodic cubic", makePeriodicCubicNurbs()});
+    return table;
+}
+
+inline KvGeVector3dArray vectorsOf(std::initializer_list<KvGeVector3d> list) {
+    KvGeVector3dArray vectors;
+    for (const KvGeVector3d& v : list) vectors.append(v);
+    return vectors;
 }
 
 // An open (not necessarily clamped) rational B-spline in plain numbers,

@@ -17,42 +17,38 @@ using namespace kvtest;
 
 namespace {
 
-struct Named {
-    std::string name;
-    std::unique_ptr<KvGeImpNurbCurve3d> curve;
-};
-
-std::vector<Named> curves() {
-    std::vector<Named> table;
-    table.push_back({"cubic", makeCubicNurbs()});
-    table.push_back({"rational circle", makeRationalCircleNurbs(2.0)});
-    table.push_back({"heavy rational", std::make_unique<KvGeImpNurbCurve3d>(
-                                           3, knotsOf({0, 0, 0, 0, 1, 2, 2, 2, 2}),
-                                           pointsOf({{0, 0, 0}, {1, 3, 0}, {3, 3, 1}, {4, 0, 0}, {6, 1, 0}}),
-                                           [] {
-                                               KvGeDoubleArray w;
-                                               for (double x : {1.0, 6.0, 0.3, 2.0, 1.0}) w.append(x);
-                                               return w;
-                                           }(),
-                                           false)});
-    table.push_back({"quintic", std::make_unique<KvGeImpNurbCurve3d>(
-                                    5, knotsOf({0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 3, 3, 3}),
-                                    pointsOf({{0, 0, 0}, {1, 3, 0}, {2, -1, 1}, {3, 2, 2}, {4, 0, 0},
-                                              {5, 1, -1}, {6, 3, 0}}),
-                                    false)});
+std::vector<NamedNurbs> curves() {
+    std::vector<NamedNurbs> table = basicNurbsTable();
+    table.push_back(
+        {"heavy rational", std::make_unique<KvGeImpNurbCurve3d>(
+                               3, knotsOf({0, 0, 0, 0, 1, 2, 2, 2, 2}),
+                               pointsOf({{0, 0, 0}, {1, 3, 0}, {3, 3, 1}, {4, 0, 0}, {6, 1, 0}}),
+                               [] {
+                                   KvGeDoubleArray w;
+                                   for (double x : {1.0, 6.0, 0.3, 2.0, 1.0}) w.append(x);
+                                   return w;
+                               }(),
+                               false)});
+    table.push_back(
+        {"quintic",
+         std::make_unique<KvGeImpNurbCurve3d>(
+             5, knotsOf({0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 3, 3, 3}),
+             pointsOf(
+                 {{0, 0, 0}, {1, 3, 0}, {2, -1, 1}, {3, 2, 2}, {4, 0, 0}, {5, 1, -1}, {6, 3, 0}}),
+             false)});
     // Long spans: a parameter range far above 1.
-    table.push_back({"long spans", std::make_unique<KvGeImpNurbCurve3d>(
-                                       3, knotsOf({0, 0, 0, 0, 40, 100, 100, 100, 100}),
-                                       pointsOf({{0, 0, 0}, {10, 30, 0}, {40, -20, 0}, {70, 30, 5},
-                                                 {100, 0, 0}}),
-                                       false)});
+    table.push_back(
+        {"long spans",
+         std::make_unique<KvGeImpNurbCurve3d>(
+             3, knotsOf({0, 0, 0, 0, 40, 100, 100, 100, 100}),
+             pointsOf({{0, 0, 0}, {10, 30, 0}, {40, -20, 0}, {70, 30, 5}, {100, 0, 0}}), false)});
     return table;
 }
 
 }  // namespace
 
 TEST(DiscreteSpline, TessellationStaysWithinTheChordToleranceOfTheCurve) {
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         const KvGeImpNurbCurve3d& curve = *named.curve;
         for (double tol : {1e-2, 1e-4}) {
             SCOPED_TRACE(named.name + " " + std::to_string(tol));
@@ -108,7 +104,7 @@ TEST(DiscreteSpline, StepsFollowTheTolerance) {
 
 TEST(DiscreteSpline, TransformedTessellationIsTheTransformedCurves) {
     RandomValues random(2);
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeMatrix3d m = random.affine();
         KvGeImpDiscreteSpline3d spline(*named.curve, 1e-3);

@@ -35,7 +35,8 @@ TEST(NurbsBreaks, CornersAndKinksAreFoundAndCutAt) {
     // not a speed: a C1 break, no G1 break.
     const KvGeImpNurbCurve3d kink(
         3, knotsOf({0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}),
-        pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {5, 1, 0}, {6, 0, 0}, {7, 0, 0}}), false);
+        pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {5, 1, 0}, {6, 0, 0}, {7, 0, 0}}),
+        false);
     ASSERT_TRUE(kink.findC1Breaks(params, KvGeTol(1e-9, 1e-9)));
     EXPECT_EQ(params.length(), 1);
     EXPECT_FALSE(kink.findG1Breaks(params, KvGeTol(1e-9, 1e-9)));
@@ -59,7 +60,8 @@ TEST(NurbsBreaks, CornersAndKinksAreFoundAndCutAt) {
         EXPECT_NEAR(piece->startParam(), at, 1e-12);
         at = piece->endParam();
         for (int k = 0; k <= 10; ++k) {
-            const double t = piece->startParam() + (piece->endParam() - piece->startParam()) * k / 10;
+            const double t =
+                piece->startParam() + (piece->endParam() - piece->startParam()) * k / 10;
             EXPECT_TRUE(near(piece->evalPoint(t), cubic->evalPoint(t), 1e-11));
         }
     }
@@ -86,7 +88,8 @@ TEST(NurbsBreaks, ProjectionMapsControlPointsAndCollapsesToSegments) {
     // segment between the circle's extreme points in x.
     const auto circle = makeRationalCircleNurbs(2.0);
     const KvGeImpPlanarEnt wall(KvGePoint3d(0, 5, 0), KvGeVector3d(0, 1, 0));
-    std::unique_ptr<KvGeImpEntity3d> shadow(circle->project(wall, KvGeVector3d(0, 1, 0), kvGeGlobalTol));
+    std::unique_ptr<KvGeImpEntity3d> shadow(
+        circle->project(wall, KvGeVector3d(0, 1, 0), kvGeGlobalTol));
     ASSERT_TRUE(shadow);
     ASSERT_EQ(shadow->type(false), KvGeEntityType::kLinearEnt3d);
     const auto& segment = static_cast<const KvGeImpLinearEnt3d&>(*shadow);

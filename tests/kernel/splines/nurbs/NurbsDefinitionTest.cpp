@@ -34,7 +34,8 @@ double deviation(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b, int samples =
     a.getInterval(range);
     double worst = 0.0;
     for (int i = 0; i <= samples; ++i) {
-        const double t = range.lowerBound() + (range.upperBound() - range.lowerBound()) * i / samples;
+        const double t =
+            range.lowerBound() + (range.upperBound() - range.lowerBound()) * i / samples;
         worst = std::max(worst, a.evalPoint(t).distanceTo(b.evalPoint(t)));
     }
     return worst;
@@ -68,8 +69,12 @@ TEST(NurbsDefinition, RefusesDefinitionsThatDoNotValidate) {
         {"zero weight", 3, clamped, four, doublesOf({1, 0, 1, 1}), false},
         {"negative weight", 3, clamped, four, doublesOf({1, -2, 1, 1}), false},
         {"weight not a number", 3, clamped, four, doublesOf({1, kNaN, 1, 1}), false},
-        {"point not a number", 3, clamped, pointsOf({{0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, {2, 0, 0}}),
-         {}, false},
+        {"point not a number",
+         3,
+         clamped,
+         pointsOf({{0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, {2, 0, 0}}),
+         {},
+         false},
         {"no knot tolerance", 3, noTolerance, four, {}, false},
         {"periodic without a period", 3, knotsOf({1, 1, 1, 1, 1}), four, {}, true},
     };
@@ -170,8 +175,8 @@ TEST(NurbsDefinition, CurvesFromOtherCurvesKeepTheirShape) {
         int points;
     };
     const double pi = std::acos(-1.0);
-    for (const ArcCase& c : std::vector<ArcCase>{{pi / 2, 3}, {pi / 2 + 1e-9, 5}, {pi, 5},
-                                                 {3 * pi / 2 + 1e-9, 9}, {2 * pi, 9}}) {
+    for (const ArcCase& c : std::vector<ArcCase>{
+             {pi / 2, 3}, {pi / 2 + 1e-9, 5}, {pi, 5}, {3 * pi / 2 + 1e-9, 9}, {2 * pi, 9}}) {
         const KvGeImpEllipArc3d arc(KvGePoint3d(1, 2, 3), KvGeVector3d(0, 1, 0),
                                     KvGeVector3d(0, 0, 1), 3.0, 2.0, 0.3, 0.3 + c.sweep);
         const KvGeImpNurbCurve3d nurbs(arc);
@@ -179,8 +184,8 @@ TEST(NurbsDefinition, CurvesFromOtherCurvesKeepTheirShape) {
         EXPECT_TRUE(near(nurbs.startPoint(), arc.startPoint(), 1e-12));
         EXPECT_TRUE(near(nurbs.endPoint(), arc.endPoint(), 1e-12));
         for (int i = 0; i <= 50; ++i) {
-            const KvGePoint3d p =
-                nurbs.evalPoint(nurbs.startParam() + (nurbs.endParam() - nurbs.startParam()) * i / 50);
+            const KvGePoint3d p = nurbs.evalPoint(nurbs.startParam() +
+                                                  (nurbs.endParam() - nurbs.startParam()) * i / 50);
             // On the ellipse: ((y - 2)/3)^2 + ((z - 3)/2)^2 = 1 in its plane x = 1.
             EXPECT_NEAR(p.x, 1.0, 1e-12);
             EXPECT_NEAR(std::pow((p.y - 2) / 3, 2) + std::pow((p.z - 3) / 2, 2), 1.0, 1e-12);
@@ -195,8 +200,8 @@ TEST(NurbsDefinition, CurvesFromOtherCurvesKeepTheirShape) {
     EXPECT_TRUE(near(sampled.startPoint(), helix.evalPoint(0.0), 1e-9));
     EXPECT_TRUE(near(sampled.endPoint(), helix.evalPoint(6.0), 1e-9));
     for (int i = 0; i <= 100; ++i) {
-        const KvGePoint3d p =
-            sampled.evalPoint(sampled.startParam() + (sampled.endParam() - sampled.startParam()) * i / 100);
+        const KvGePoint3d p = sampled.evalPoint(
+            sampled.startParam() + (sampled.endParam() - sampled.startParam()) * i / 100);
         EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-3);
     }
     // A NURBS is copied.
@@ -210,10 +215,10 @@ TEST(NurbsDefinition, HermiteBridgeMeetsItsEndsAlongItsTangents) {
         double reach;  // the inner control points' distance along the tangents
     };
     // Tangents pointing away from each other stretch the legs to 4.
-    for (const Bridge& b : std::vector<Bridge>{{{1, 0, 0}, {1, 0, 0}, 0.64},
-                                               {{-1, 0, 0}, {-1, 0, 0}, 4.0}}) {
-        const KvGeImpNurbCurve3d bridge(KvGePoint3d(0, 0, 0), b.t0, KvGePoint3d(3, 0, 0), b.t1,
-                                        1.0, 2.0);
+    for (const Bridge& b :
+         std::vector<Bridge>{{{1, 0, 0}, {1, 0, 0}, 0.64}, {{-1, 0, 0}, {-1, 0, 0}, 4.0}}) {
+        const KvGeImpNurbCurve3d bridge(KvGePoint3d(0, 0, 0), b.t0, KvGePoint3d(3, 0, 0), b.t1, 1.0,
+                                        2.0);
         EXPECT_DOUBLE_EQ(bridge.startParam(), 1.0);
         EXPECT_TRUE(near(bridge.startPoint(), KvGePoint3d(0, 0, 0), 1e-15));
         EXPECT_TRUE(near(bridge.endPoint(), KvGePoint3d(3, 0, 0), 1e-15));
@@ -229,7 +234,8 @@ TEST(NurbsDefinition, TransformsCommuteWithEvaluation) {
             KvGeImpNurbCurve3d moved(*curve);
             moved.transformBy(m);
             for (int i = 0; i <= 30; ++i) {
-                const double t = curve->startParam() + (curve->endParam() - curve->startParam()) * i / 30;
+                const double t =
+                    curve->startParam() + (curve->endParam() - curve->startParam()) * i / 30;
                 KvGePoint3d expected = curve->evalPoint(t);
                 expected.transformBy(m);
                 EXPECT_TRUE(near(moved.evalPoint(t), expected, 1e-11));
@@ -237,6 +243,7 @@ TEST(NurbsDefinition, TransformsCommuteWithEvaluation) {
         }
         KvGeImpNurbCurve3d shifted(*curve);
         shifted.translateBy(KvGeVector3d(1, -2, 3));
-        EXPECT_TRUE(near(shifted.evalPoint(0.7), curve->evalPoint(0.7) + KvGeVector3d(1, -2, 3), 1e-12));
+        EXPECT_TRUE(
+            near(shifted.evalPoint(0.7), curve->evalPoint(0.7) + KvGeVector3d(1, -2, 3), 1e-12));
     }
 }

@@ -154,5 +154,7 @@ TEST_F(NurbsDump, FailuresToOpenOrToWriteAnswerNonZero) {
     EXPECT_EQ(cubic->dumpToFile(mFolder.string().c_str()), kNurbsDumpCannotOpen);
     EXPECT_EQ(cubic->dumpToFile(nullptr), kNurbsDumpCannotOpen);
     // A device that takes no bytes: the record cannot be written whole.
-    if (std::filesystem::exists("/dev/full")) EXPECT_NE(cubic->dumpToFile("/dev/full"), kNurbsDumpOk);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_NE(cubic->dumpToFile("/dev/full"), kNurbsDumpOk);
+    }
 }

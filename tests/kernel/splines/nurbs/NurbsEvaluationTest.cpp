@@ -46,8 +46,8 @@ Case openCase(std::string name, ReferenceSpline reference) {
     Case c{std::move(name), std::move(reference), nullptr, 0.0};
     const ReferenceSpline& r = c.reference;
     if (r.weights.empty()) {
-        c.curve.reset(new KvGeImpNurbCurve3d(r.degree, knotVector(r.knots), pointArray(r.points),
-                                             false));
+        c.curve.reset(
+            new KvGeImpNurbCurve3d(r.degree, knotVector(r.knots), pointArray(r.points), false));
     } else {
         KvGeDoubleArray weights;
         for (double w : r.weights) weights.append(w);
@@ -113,8 +113,8 @@ std::vector<Case> cases() {
     // the period on both sides.
     const int p = 3;
     const std::vector<double> k = {0.0, 1.0, 1.5, 3.0, 4.0, 5.5, 6.0};
-    const std::vector<KvGePoint3d> q = {{0, 0, 0}, {2, 1, 0}, {4, 0, 1}, {5, 3, 0},
-                                        {3, 5, 1}, {0, 4, 0}};
+    const std::vector<KvGePoint3d> q = {{0, 0, 0}, {2, 1, 0}, {4, 0, 1},
+                                        {5, 3, 0}, {3, 5, 1}, {0, 4, 0}};
     const int n = static_cast<int>(q.size());
     const double period = k[n] - k[0];
     ReferenceSpline periodic;
@@ -222,7 +222,8 @@ TEST(NurbsEvaluation, RationalCircleLiesOnItsCircle) {
     for (int mode = 0; mode <= 1; ++mode) {
         circle->setEvaluationMode(mode);
         for (int i = 0; i <= 1000; ++i) {
-            const double t = circle->startParam() + (circle->endParam() - circle->startParam()) * i / 1000.0;
+            const double t =
+                circle->startParam() + (circle->endParam() - circle->startParam()) * i / 1000.0;
             EXPECT_NEAR(circle->evalPoint(t).distanceTo(KvGePoint3d()), 3.0, 3e-15 * 4);
         }
     }

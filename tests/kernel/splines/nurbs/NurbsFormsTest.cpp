@@ -30,7 +30,8 @@ double distanceBetween(const KvGeImpNurbCurve3d& x, const KvGeImpNurbCurve3d& y)
     double worst = 0.0;
     KvGeImpPointOnCurve3d onY;
     for (int i = 0; i <= 200; ++i) {
-        const KvGePoint3d p = x.evalPoint(x.startParam() + (x.endParam() - x.startParam()) * i / 200.0);
+        const KvGePoint3d p =
+            x.evalPoint(x.startParam() + (x.endParam() - x.startParam()) * i / 200.0);
         y.closestPointOnCurve(p, onY, kvGeGlobalTol);
         worst = std::max(worst, onY.point().distanceTo(p));
     }
@@ -140,11 +141,12 @@ TEST(NurbsForms, RationalFormsAndJoinsKeepTheShape) {
 
     // Two cubics meeting end to start: one control point fewer, a joint of
     // multiplicity 3, and both shapes one after the other.
-    const KvGeImpNurbCurve3d first(3, knotsOf({0, 0, 0, 0, 1, 2, 2, 2, 2}),
-                                   pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}),
-                                   false);
+    const KvGeImpNurbCurve3d first(
+        3, knotsOf({0, 0, 0, 0, 1, 2, 2, 2, 2}),
+        pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}), false);
     const KvGeImpNurbCurve3d second(3, knotsOf({5, 5, 5, 5, 6, 6, 6, 6}),
-                                    pointsOf({{4, 0, 0}, {5, -1, 0}, {6, -1, 1}, {7, 0, 0}}), false);
+                                    pointsOf({{4, 0, 0}, {5, -1, 0}, {6, -1, 1}, {7, 0, 0}}),
+                                    false);
     KvGeImpNurbCurve3d joined(first);
     joined.appendCurve(second);
     EXPECT_EQ(joined.numControlPoints(), 8);
@@ -152,7 +154,8 @@ TEST(NurbsForms, RationalFormsAndJoinsKeepTheShape) {
     EXPECT_NEAR(joined.endParam(), 3.0, 1e-12);
     for (int i = 0; i <= 20; ++i) {
         EXPECT_TRUE(near(joined.evalPoint(2.0 * i / 20), first.evalPoint(2.0 * i / 20), 1e-12));
-        EXPECT_TRUE(near(joined.evalPoint(2.0 + i / 20.0), second.evalPoint(5.0 + i / 20.0), 1e-12));
+        EXPECT_TRUE(
+            near(joined.evalPoint(2.0 + i / 20.0), second.evalPoint(5.0 + i / 20.0), 1e-12));
     }
     // A quadratic rational arc joined to a cubic: degree and weights are
     // matched, the shapes kept.
@@ -180,7 +183,8 @@ TEST(NurbsForms, ReversalRunsTheSameCurveBackwards) {
         EXPECT_EQ(reversed.isPeriodicForm(), curve->isPeriodicForm());
         const double sum = curve->startParam() + curve->endParam();
         for (int i = 0; i <= 50; ++i) {
-            const double t = curve->startParam() + (curve->endParam() - curve->startParam()) * i / 50.0;
+            const double t =
+                curve->startParam() + (curve->endParam() - curve->startParam()) * i / 50.0;
             EXPECT_TRUE(near(reversed.evalPoint(sum - t), curve->evalPoint(t), 1e-12));
         }
         reversed.reverseParam();
@@ -188,10 +192,10 @@ TEST(NurbsForms, ReversalRunsTheSameCurveBackwards) {
         EXPECT_DOUBLE_EQ(reversed.startParam(), curve->startParam());
     }
     // The interval is mirrored in the knot range.
-    KvGeImpNurbCurve3d part(3, knotsOf({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}),
-                            pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0},
-                                      {6, 0, 0}}),
-                            false);
+    KvGeImpNurbCurve3d part(
+        3, knotsOf({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}),
+        pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}, {6, 0, 0}}),
+        false);
     part.setInterval(KvGeImpInterval(1.0, 2.0, 1e-12), true);
     part.reverseParam();
     EXPECT_DOUBLE_EQ(part.startParam(), 2.0);

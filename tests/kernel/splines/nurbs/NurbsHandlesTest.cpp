@@ -62,7 +62,8 @@ TEST(NurbsHandles, ConstructorsForwardToTheImplementation) {
     for (int i = 0; i < kFit.length(); ++i) tangents.append(KvGeVector3d(1, 0.1 * i, 0));
 
     EXPECT_TRUE(same(impOf(KvGeNurbCurve3d()), KvGeImpNurbCurve3d()));
-    EXPECT_TRUE(same(impOf(KvGeNurbCurve3d(3, knots, kFit)), KvGeImpNurbCurve3d(3, knots, kFit, false)));
+    EXPECT_TRUE(
+        same(impOf(KvGeNurbCurve3d(3, knots, kFit)), KvGeImpNurbCurve3d(3, knots, kFit, false)));
     EXPECT_TRUE(same(impOf(KvGeNurbCurve3d(3, knots, kFit, weights)),
                      KvGeImpNurbCurve3d(3, knots, kFit, weights, false)));
     EXPECT_TRUE(same(impOf(KvGeNurbCurve3d(kFit)), KvGeImpNurbCurve3d(kFit, kvGeGlobalTol)));

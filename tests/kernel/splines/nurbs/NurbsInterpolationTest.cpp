@@ -7,17 +7,12 @@
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 #include "kernel/splines/polyline/KvGeImpFitData3d.h"
+#include "tests/kernel/splines/NurbsTestCurves.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
 
 using namespace kvtest;
 
 namespace {
-
-KvGeVector3dArray vectorsOf(std::initializer_list<KvGeVector3d> list) {
-    KvGeVector3dArray vectors;
-    for (const KvGeVector3d& v : list) vectors.append(v);
-    return vectors;
-}
 
 KvGeVector3d derivative(const KvGeImpNurbCurve3d& curve, double t, int order) {
     KvGeVector3dArray d;
@@ -40,9 +35,9 @@ TEST(NurbsInterpolation, CubicsPassThroughTheirFitPointsWithTheirEndConditions) 
     const KvGeVector3d te(0, -2, 1);
     const KvGePoint3dArray two = pointsOf({{0, 0, 0}, {3, 1, 0}});
     const std::vector<Case> table = {
-        {"free ends", kWave, false, false}, {"start tangent", kWave, true, false},
-        {"end tangent", kWave, false, true}, {"both tangents", kWave, true, true},
-        {"two points", two, false, false},  {"two points, start", two, true, false},
+        {"free ends", kWave, false, false},    {"start tangent", kWave, true, false},
+        {"end tangent", kWave, false, true},   {"both tangents", kWave, true, true},
+        {"two points", two, false, false},     {"two points, start", two, true, false},
         {"two points, end", two, false, true}, {"two points, both", two, true, true},
     };
     for (const Case& c : table) {
@@ -78,7 +73,8 @@ TEST(NurbsInterpolation, CubicsPassThroughTheirFitPointsWithTheirEndConditions) 
     // Three points on a line: that segment.
     const KvGeImpNurbCurve3d onLine(pointsOf({{0, 0, 0}, {1, 1, 1}, {3, 3, 3}}), kvGeGlobalTol);
     for (int i = 0; i <= 20; ++i) {
-        const KvGePoint3d p = onLine.evalPoint(onLine.startParam() + (onLine.endParam() - onLine.startParam()) * i / 20);
+        const KvGePoint3d p = onLine.evalPoint(onLine.startParam() +
+                                               (onLine.endParam() - onLine.startParam()) * i / 20);
         EXPECT_NEAR(p.x, p.y, 1e-12);
         EXPECT_NEAR(p.y, p.z, 1e-12);
     }
@@ -162,7 +158,8 @@ TEST(NurbsInterpolation, RelaxationMovesInteriorPointsAtMostTheTolerance) {
     for (int i = 1; i + 1 < kWave.length(); ++i)
         // These points lie farther than r from the guiding Bezier: each moves r.
         EXPECT_NEAR(relaxed.controlPointAt(i).distanceTo(kWave[i]), r, 1e-12) << i;
-    EXPECT_NEAR(relaxed.knotAt(1), relaxed.controlPointAt(1).distanceTo(relaxed.controlPointAt(0)), 1e-12);
+    EXPECT_NEAR(relaxed.knotAt(1), relaxed.controlPointAt(1).distanceTo(relaxed.controlPointAt(0)),
+                1e-12);
 
     // Nothing to relax without a tolerance above the global one.
     KvGeImpFitData3d tight(kWave, kvGeGlobalTol, false);

@@ -15,30 +15,25 @@ using namespace kvtest;
 
 namespace {
 
-struct Named {
-    std::string name;
-    std::unique_ptr<KvGeImpNurbCurve3d> curve;
-};
-
 // Open and periodic, polynomial and rational, with a repeated interior knot.
-std::vector<Named> curves() {
-    std::vector<Named> table;
-    table.push_back({"cubic", makeCubicNurbs()});
-    table.push_back({"rational circle", makeRationalCircleNurbs(2.0)});
-    table.push_back({"periodic cubic",
-                     std::make_unique<KvGeImpNurbCurve3d>(
-                         3, knotsOf({0, 1, 1.5, 3, 4, 5.5, 6}),
-                         pointsOf({{0, 0, 0}, {2, 1, 0}, {4, 0, 1}, {5, 3, 0}, {3, 5, 1}, {0, 4, 0}}),
-                         true)});
+std::vector<NamedNurbs> curves() {
+    std::vector<NamedNurbs> table = basicNurbsTable();
     auto circle = makeRationalCircleNurbs(1.0);
     circle->convertToPeriodic();
     table.push_back({"periodic rational circle", std::move(circle)});
-    table.push_back({"quintic, double knot",
-                     std::make_unique<KvGeImpNurbCurve3d>(
-                         5, knotsOf({0, 0, 0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3, 3, 3}),
-                         pointsOf({{0, 0, 0}, {1, 3, 0}, {2, -1, 1}, {3, 2, 2}, {4, 0, 0},
-                                   {5, 1, -1}, {6, 3, 0}, {7, 0, 1}, {8, 1, 0}}),
-                         false)});
+    table.push_back(
+        {"quintic, double knot", std::make_unique<KvGeImpNurbCurve3d>(
+                                     5, knotsOf({0, 0, 0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3, 3, 3}),
+                                     pointsOf({{0, 0, 0},
+                                               {1, 3, 0},
+                                               {2, -1, 1},
+                                               {3, 2, 2},
+                                               {4, 0, 0},
+                                               {5, 1, -1},
+                                               {6, 3, 0},
+                                               {7, 0, 1},
+                                               {8, 1, 0}}),
+                                     false)});
     return table;
 }
 
@@ -61,13 +56,16 @@ double gap(const KvGeImpNurbCurve3d& x, const KvGeImpNurbCurve3d& y) {
 TEST(NurbsKnotOperations, ShapeKeepingOperationsLeaveEveryPointInPlace) {
     using Edit = std::function<void(KvGeImpNurbCurve3d&)>;
     const std::vector<std::pair<std::string, Edit>> edits = {
-        {"insert a simple knot", [](KvGeImpNurbCurve3d& c) { c.insertKnot(0.37 * c.endParam(), 1); }},
+        {"insert a simple knot",
+         [](KvGeImpNurbCurve3d& c) { c.insertKnot(0.37 * c.endParam(), 1); }},
         {"insert a knot twice",
          [](KvGeImpNurbCurve3d& c) { c.insertKnot(0.61 * c.endParam(), 2); }},
         {"insert a knot to full multiplicity",
          [](KvGeImpNurbCurve3d& c) { c.insertKnot(0.5 * c.endParam(), c.order()); }},
-        {"insert an existing knot", [](KvGeImpNurbCurve3d& c) { c.insertKnot(c.knotAt(c.degree() + 1), 1); }},
-        {"insert at the periodic seam", [](KvGeImpNurbCurve3d& c) { c.insertKnot(c.startParam(), 1); }},
+        {"insert an existing knot",
+         [](KvGeImpNurbCurve3d& c) { c.insertKnot(c.knotAt(c.degree() + 1), 1); }},
+        {"insert at the periodic seam",
+         [](KvGeImpNurbCurve3d& c) { c.insertKnot(c.startParam(), 1); }},
         {"ensure a knot", [](KvGeImpNurbCurve3d& c) { c.ensureKnot(0.2 * c.endParam(), 2); }},
         {"raise the degree by 1", [](KvGeImpNurbCurve3d& c) { c.raiseDegree(1); }},
         {"raise the degree by 3", [](KvGeImpNurbCurve3d& c) { c.raiseDegree(3); }},
@@ -78,7 +76,7 @@ TEST(NurbsKnotOperations, ShapeKeepingOperationsLeaveEveryPointInPlace) {
              c.reduceKnot(t, kvGeGlobalTol);
          }},
     };
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         for (const auto& [what, edit] : edits) {
             SCOPED_TRACE(named.name + ": " + what);
             KvGeImpNurbCurve3d edited(*named.curve);
@@ -107,7 +105,7 @@ TEST(NurbsKnotOperations, ShapeKeepingOperationsLeaveEveryPointInPlace) {
 }
 
 TEST(NurbsKnotOperations, SplitPiecesCoverTheCurveAndRejoinIntoIt) {
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& curve = *named.curve;
         const double lo = curve.startParam();
@@ -146,7 +144,7 @@ TEST(NurbsKnotOperations, SplitPiecesCoverTheCurveAndRejoinIntoIt) {
 }
 
 TEST(NurbsKnotOperations, TrimKeepsThePartBetweenTheParameters) {
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& curve = *named.curve;
         const double lo = curve.startParam();
@@ -186,7 +184,8 @@ TEST(NurbsKnotOperations, DerivativeCurvesAndDefinitionExport) {
             const double t = 3.0 * i / 50.0;
             KvGeVector3dArray d;
             quintic->evaluate(t, order, d);
-            EXPECT_TRUE(near(derived.evalPoint(t), KvGePoint3d() + d[order - 1], 1e-9 * (1 + d[order - 1].length())))
+            EXPECT_TRUE(near(derived.evalPoint(t), KvGePoint3d() + d[order - 1],
+                             1e-9 * (1 + d[order - 1].length())))
                 << order << " " << t;
         }
     }
@@ -200,7 +199,7 @@ TEST(NurbsKnotOperations, DerivativeCurvesAndDefinitionExport) {
     EXPECT_EQ(untouched.degree(), 1);
 
     // The export of every curve, fed back with its periodic flag, gives it back.
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         int degree = 0;
         bool rational = false;
@@ -211,9 +210,9 @@ TEST(NurbsKnotOperations, DerivativeCurvesAndDefinitionExport) {
         named.curve->getDefinitionData(degree, rational, periodic, knots, points, weights);
         EXPECT_EQ(periodic, named.curve->isPeriodicForm());
         EXPECT_EQ(rational, named.curve->isRational());
-        const KvGeImpNurbCurve3d back = rational
-                                            ? KvGeImpNurbCurve3d(degree, knots, points, weights, periodic)
-                                            : KvGeImpNurbCurve3d(degree, knots, points, periodic);
+        const KvGeImpNurbCurve3d back =
+            rational ? KvGeImpNurbCurve3d(degree, knots, points, weights, periodic)
+                     : KvGeImpNurbCurve3d(degree, knots, points, periodic);
         EXPECT_EQ(back.isPeriodicForm(), periodic);
         EXPECT_LE(gap(back, *named.curve), 1e-11);
     }

@@ -18,20 +18,8 @@ namespace {
 
 const double kPi = std::acos(-1.0);
 
-struct Named {
-    std::string name;
-    std::unique_ptr<KvGeImpNurbCurve3d> curve;
-};
-
-std::vector<Named> curves() {
-    std::vector<Named> table;
-    table.push_back({"cubic", makeCubicNurbs()});
-    table.push_back({"rational circle", makeRationalCircleNurbs(2.0)});
-    table.push_back({"periodic cubic",
-                     std::make_unique<KvGeImpNurbCurve3d>(
-                         3, knotsOf({0, 1, 1.5, 3, 4, 5.5, 6}),
-                         pointsOf({{0, 0, 0}, {2, 1, 0}, {4, 0, 1}, {5, 3, 0}, {3, 5, 1}, {0, 4, 0}}),
-                         true)});
+std::vector<NamedNurbs> curves() {
+    std::vector<NamedNurbs> table = basicNurbsTable();
     // A trimmed curve answers for its interval only.
     auto trimmed = makeCubicNurbs();
     trimmed->setInterval(KvGeImpInterval(0.5, 4.0, 1e-12), true);
@@ -88,7 +76,7 @@ TEST(NurbsMeasures, LengthsAgreeWithCircumferenceAndFinePolylines) {
         EXPECT_NEAR(circle->length(circle->startParam(), circle->endParam(), 1e-14 * r),
                     2.0 * kPi * r, 1e-12 * r);
     }
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& c = *named.curve;
         const double a = c.startParam() + 0.1;
@@ -118,7 +106,7 @@ TEST(NurbsMeasures, LengthsAgreeWithCircumferenceAndFinePolylines) {
 }
 
 TEST(NurbsMeasures, ParameterAtLengthInvertsLength) {
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& c = *named.curve;
         const double datum = c.startParam() + 0.37 * (c.endParam() - c.startParam());
@@ -143,7 +131,7 @@ TEST(NurbsMeasures, ParameterAtLengthInvertsLength) {
 
 TEST(NurbsMeasures, ClosestPointsAgreeWithDenseSamplingAndTakeTheEnds) {
     RandomValues random(5);
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& c = *named.curve;
         KvGeImpPointOnCurve3d onCurve;
@@ -179,7 +167,7 @@ TEST(NurbsMeasures, ClosestPointsAgreeWithDenseSamplingAndTakeTheEnds) {
 }
 
 TEST(NurbsMeasures, PointOnCurveTestTellsPointsOnFromPointsOff) {
-    for (Named& named : curves()) {
+    for (NamedNurbs& named : curves()) {
         SCOPED_TRACE(named.name);
         const KvGeImpNurbCurve3d& c = *named.curve;
         for (int i = 0; i <= 20; ++i) {
