@@ -375,7 +375,7 @@ bool KvGeImpNurbCurve3d::set(int degree, const KvGeKnotVector& knots,
         storePeriodicInput(degree, knots, controlPoints, weights);
     } else {
         store(degree, knots, controlPoints, weights, form == KnotForm::kPeriodicStored);
-        if (form == KnotForm::kOpen) {
+        if (form == KnotForm::kOpen && hasDefinition()) {
             const int p = degree;
             const int k = mKnots.length();
             const bool clamped = k >= 2 * p + 2 && mKnots.multiplicityAt(0) >= p + 1 &&

@@ -331,6 +331,7 @@ void KvGeImpNurbCurve3d::moveSeamTo(double t) {
     t = wrapParam(t);
     if (std::fabs(t - mKnots.startParam()) < tol) return;
     ensureKnot(t, 1);
+    if (!hasDefinition()) return;
     int s = -1;
     for (int i = 0; i < mKnots.length() && s < 0; ++i)
         if (std::fabs(mKnots[i] - t) < tol) s = i;

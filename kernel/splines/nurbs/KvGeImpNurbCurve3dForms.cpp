@@ -123,6 +123,7 @@ KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::appendCurve(const KvGeImpNurbCurve3d& ot
     if (endParam() < knotRangeEnd()) trimToParams(knotRangeStart(), endParam());
     if (tail.startParam() > tail.knotRangeStart())
         tail.trimToParams(tail.startParam(), tail.knotRangeEnd());
+    if (!hasDefinition() || !tail.hasDefinition()) return *this;
     // The joint's weights must agree for its two control points to merge.
     double w1 = 1.0;
     double w2 = 1.0;

@@ -97,6 +97,9 @@ void KvGeImpNurbCurve3d::insertKnotOnce(double t, int s) {
     if (mKnots.length() != before + 1) return;
     mControlPoints = points;
     if (rational) mWeights = weights;
+    // Storage that ran out half way leaves no curve rather than a broken one.
+    if (!hasDefinition())
+        store(p, KvGeKnotVector(mKnots.tolerance()), KvGePoint3dArray(), nullptr, false);
 }
 
 KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::insertKnot(double t, int count) {

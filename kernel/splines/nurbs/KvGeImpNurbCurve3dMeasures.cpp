@@ -40,11 +40,12 @@ double reflected(void* data, double u) {
 
 void KvGeImpNurbCurve3d::spanBreaks(double from, double to, KvGeDoubleArray& breaks) const {
     breaks.setLogicalLength(0);
-    breaks.append(from);
     const double gap = kSpanGap * kvGeGlobalTol.pointTolerance();
+    double last = from;
+    breaks.append(from);
     for (int i = 0; i < mKnots.length(); ++i) {
         const double k = mKnots[i];
-        if (k > breaks.last() + gap && k < to - gap) breaks.append(k);
+        if (k > last + gap && k < to - gap && breaks.append(k) >= 0) last = k;
     }
     if (to > from) breaks.append(to);
 }
@@ -63,8 +64,9 @@ void KvGeImpNurbCurve3d::sampleSpan(double a, double b, double chordTol, int min
     KvGePoint3d p0 = evalPoint(a);
     for (int i = 1; i <= pieces; ++i) {
         const double t1 = i == pieces ? b : a + (b - a) * i / pieces;
+        const KvGePoint3d p1 = evalPoint(t1);
         int top = 0;
-        stack[top++] = {t0, t1, p0, evalPoint(t1), 0};
+        stack[top++] = {t0, t1, p0, p1, 0};
         while (top > 0) {
             const Piece piece = stack[--top];
             const double tm = (piece.t0 + piece.t1) / 2.0;
@@ -81,7 +83,7 @@ void KvGeImpNurbCurve3d::sampleSpan(double a, double b, double chordTol, int min
             parameters.append(piece.t1);
         }
         t0 = t1;
-        p0 = points.last();
+        p0 = p1;
     }
 }
 
@@ -430,7 +432,8 @@ void KvGeImpNurbCurve3d::closestPointOnCurve(const KvGePoint3d& point,
         if (outside.length() > best) continue;
 
         const double chord = spanSamples(u, v, samples, params);
-        const int count = samples.length();
+        // Storage that ran out may leave the two lists apart.
+        const int count = std::min(samples.length(), params.length());
         if (count < 2) continue;
         const KvGeEvalDataPolyline polyline(3, count, &samples[0].x, false);
         int segment = 0;
@@ -486,7 +489,8 @@ bool KvGeImpNurbCurve3d::isOnWithParam(const KvGePoint3d& point, double& param,
         const double u = breaks[b];
         const double v = breaks[b + 1];
         const double c = spanSamples(u, v, samples, params);
-        const int count = samples.length();
+        // Storage that ran out may leave the two lists apart.
+        const int count = std::min(samples.length(), params.length());
         if (count < 2) continue;
         const KvGeEvalDataPolyline polyline(3, count, &samples[0].x, false);
         const KvGeTol reach(2.0 * c + 4.0 * eps, tol.vectorTolerance());

@@ -7,13 +7,16 @@
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
+#include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/splines/nurbs/KvGeEvalDataNurbCrv.h"
+#include "kernel/splines/nurbs/KvGeImpDiscreteSpline3d.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/splines/NurbsTestCurves.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
 #include "tests/support/KvGeRandomValues.h"
+#include "tests/support/KvGeTestHooks.h"
 
 using namespace kvtest;
 
@@ -246,4 +249,54 @@ TEST(NurbsDefinition, TransformsCommuteWithEvaluation) {
         EXPECT_TRUE(
             near(shifted.evalPoint(0.7), curve->evalPoint(0.7) + KvGeVector3d(1, -2, 3), 1e-12));
     }
+}
+
+TEST(NurbsDefinition, FailedAllocationsLeaveUsableCurves) {
+    // Every allocation of a sequence of operations fails in turn: the curve
+    // may come out empty or shorter, but every call stays safe and nothing
+    // leaks (the test main counts the blocks).
+    const KvGePoint3dArray fit = pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}, {6, 1, 0}});
+    long failures = 1;
+    for (long allowed = 0; failures > 0 && allowed < 2000; ++allowed) {
+        FailAllocations fail(allowed);
+        KvGeImpNurbCurve3d curve(fit, KvGeTol(1e-3, 1e-3));
+        curve.evalPoint(1.0);
+        KvGeVector3dArray d;
+        curve.evaluate(2.0, 2, d);
+        curve.insertKnot(1.5, 2);
+        curve.raiseDegree(1);
+        KvGeImpCurve3d* a = nullptr;
+        KvGeImpCurve3d* b = nullptr;
+        curve.split(0.5 * curve.endParam(), a, b);
+        delete a;
+        delete b;
+        curve.trimToParams(0.5, 3.0);
+        curve.closeCurve();
+        curve.convertToPeriodic();
+        KvGeImpPointOnCurve3d onCurve;
+        curve.closestPointOnCurve(KvGePoint3d(2, 2, 2), onCurve, kvGeGlobalTol);
+        curve.length(curve.startParam(), curve.endParam(), 1e-8);
+        double t = 0.0;
+        curve.isOnWithParam(curve.evalPoint(1.0), t, kvGeGlobalTol);
+        curve.reverseParam();
+        curve.convertToNonPeriodic();
+        KvGeImpNurbCurve3d other(2, KvGeImpPolyline3d(fit), true);
+        other.convertToNonPeriodic();
+        curve.appendCurve(other);
+        KvGeImpNurbCurve3d derived;
+        curve.derivativeCurve(2, derived);
+        int degree = 0;
+        bool rational = false, periodic = false;
+        KvGeKnotVector knots(kvGeKnotTolerance);
+        KvGePoint3dArray points;
+        KvGeDoubleArray weights;
+        other.getDefinitionData(degree, rational, periodic, knots, points, weights);
+        const KvGeImpDiscreteSpline3d spline(curve, 1e-3);
+        const KvGeImpPolyline3d tessellation(spline);
+        KvGeDoubleArray params;
+        curve.samplePoints(curve.startParam(), curve.endParam(), 1e-3, onCurve, points, params,
+                           nullptr, nullptr);
+        failures = FailAllocations::failures();
+    }
+    EXPECT_EQ(failures, 0) << "the sequence was not run to its end without failures";
 }
