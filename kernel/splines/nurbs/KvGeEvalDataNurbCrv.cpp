@@ -84,15 +84,17 @@ void KvGeEvalDataNurbCrv::loadSpan(const KvGeKnotVector& knots, const KvGePoint3
         int j = firstIndex + c;
         if (mPeriodic) j = ((j % distinct) + distinct) % distinct;
         j = std::clamp(j, 0, n - 1);
-        const KvGePoint3d& q = points[j];
-        tableAt(0, 0, c) = q.x;
-        tableAt(1, 0, c) = q.y;
-        tableAt(2, 0, c) = q.z;
-        if (mDimension == 4) tableAt(3, 0, c) = weighted ? weights[j] : 1.0;
         // Four wide whatever the dimension: the recurrence then runs on
-        // pairs of coordinates at once.
-        for (int k = 0; k < 4; ++k) mControls[c * 4 + k] = k < mDimension ? tableAt(k, 0, c) : 1.0;
+        // pairs of coordinates at once. The table's row 0 is filled from
+        // here only when a scheme on the table needs it.
+        const KvGePoint3d& q = points[j];
+        double* control = mControls + 4 * c;
+        control[0] = q.x;
+        control[1] = q.y;
+        control[2] = q.z;
+        control[3] = mDimension == 4 && weighted ? weights[j] : 1.0;
     }
+    mRowLoaded = false;
     const int last = std::clamp(lastKnotIndex, 0, nk - 1);
     for (int c = 0; c <= 2 * p; ++c) {
         const int j = firstIndex + c;
@@ -115,11 +117,19 @@ double KvGeEvalDataNurbCrv::periodicKnot(const KvGeKnotVector& knots, int last, 
     return knots[j] + shift;
 }
 
+void KvGeEvalDataNurbCrv::fillRow0() noexcept {
+    if (mRowLoaded || !mBlock) return;
+    for (int c = 0; c < mOrder; ++c)
+        for (int k = 0; k < mDimension; ++k) tableAt(k, 0, c) = mControls[4 * c + k];
+    mRowLoaded = true;
+}
+
 // --------------------------------------------------------------- de Boor
 
 void KvGeEvalDataNurbCrv::deBoor(int fromRow, double t) noexcept {
     mPowerValid = false;
     if (!mBlock) return;
+    fillRow0();
     const int p = mOrder - 1;
     for (int r = std::max(fromRow, 0) + 1; r <= p; ++r) {
         for (int c = r; c <= p; ++c) {
@@ -189,6 +199,7 @@ void KvGeEvalDataNurbCrv::deBoorPointAt(double t, KvGePoint3d& point,
 
 void KvGeEvalDataNurbCrv::toPowerForm(double a, double zeroTolerance) noexcept {
     if (!mBlock) return;
+    fillRow0();
     const int p = mOrder - 1;
     const int d = mDimension;
     // Divided differences: row r holds the r-th derivative's control values,

@@ -55,7 +55,7 @@ public:
         mSpan = -1;
         mPowerValid = false;
     }
-    // Row 0 from the order control values from firstIndex on and the local
+    // The order control values from firstIndex on (row 0) and the local
     // knots from knot firstIndex on; a periodic curve (lastKnotIndex its
     // distinct point count) wraps both. Invalidates the power form.
     void loadSpan(const KvGeKnotVector& knots, const KvGePoint3dArray& points,
@@ -126,6 +126,8 @@ private:
     // Values of derivative orders 0..count of the homogeneous coordinates.
     template <int D>
     void hornerWithDerivatives(double t, int count, double (*values)[4]) const noexcept;
+    // Row 0 of the table from the control values, when not yet there.
+    void fillRow0() noexcept;
     // Horner in (t - centre) over the coefficient vector of order j.
     void horner(int j, double t, double* values) const noexcept;
 
@@ -148,7 +150,9 @@ private:
     double mCachedParameter = kNoParameter;
     int mCachedCount = -1;
     double* mKnots = nullptr;
-    // Row 0 again, the coordinates of each control value side by side, four
-    // wide (a weight of 1 when not rational).
+    // The span's control values, the coordinates of each side by side, four
+    // wide (a weight of 1 when not rational); row 0 of the table is copied
+    // from them on demand.
     double* mControls = nullptr;
+    bool mRowLoaded = false;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/foundation/KvGeInterval.h"
 #include "kernel/splines/nurbs/KvGeEvalDataNurbCrv.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 
@@ -69,9 +68,16 @@ double KvGeImpNurbCurve3d::spanParam(double t) const {
 }
 
 int KvGeImpNurbCurve3d::knotSpan(double t) const {
-    KvGeImpInterval scratch(1e-12);
-    KvGeInterval span = scratch.asHandle();
-    return mKnots.findSpan(isPeriodicForm() ? 1 : order(), t, span);
+    // KvGeKnotVector::findSpan's answer, by a branch-free search: the last
+    // index in order - 1 .. count - order whose knot is not above t.
+    const int n = mKnots.length();
+    const int o = isPeriodicForm() ? 1 : order();
+    if (n < 2 || o < 1) return -1;
+    const int low = std::min(o - 1, n - 1);
+    const int high = std::max(n - o, low);
+    const double* k = mKnots.asArrayPtr();
+    const int found = static_cast<int>(std::upper_bound(k + low, k + high + 1, t) - k) - 1;
+    return std::clamp(std::clamp(found, low, high), 0, n - 2);
 }
 
 // ---------------------------------------------------------------- evaluator
