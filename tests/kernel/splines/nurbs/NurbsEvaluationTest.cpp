@@ -267,3 +267,21 @@ TEST(NurbsEvaluation, ParametersThatAreNotFiniteAreRefused) {
     // The curve still evaluates as before.
     EXPECT_LE(cubic->evalPoint(0.0).distanceTo(KvGePoint3d(0, 0, 0)), 1e-15);
 }
+
+TEST(NurbsEvaluation, RangeEndsStayInTheirOwnSpansHoweverShort) {
+    // End spans far shorter than the step off the range ends: the end points
+    // are still the end control points, not a neighbour span's extension.
+    KvGeKnotVector knots(1e-12);
+    for (double k :
+         {0.0, 0.0, 0.0, 0.0, 1e-9, 1.0, 1.0 + 3e-10, 1.0 + 3e-10, 1.0 + 3e-10, 1.0 + 3e-10})
+        knots.append(k);
+    const KvGePoint3dArray points =
+        pointArray({{0, 0, 0}, {1, 2, 0}, {2, -1, 0}, {3, 3, 0}, {4, 0, 1}, {5, 1, 0}});
+    KvGeImpNurbCurve3d curve(3, knots, points, false);
+    ASSERT_EQ(curve.numKnots(), 10);
+    for (int mode = 0; mode <= 1; ++mode) {
+        curve.setEvaluationMode(mode);
+        EXPECT_LE(curve.evalPoint(curve.startParam()).distanceTo(points[0]), 1e-9);
+        EXPECT_LE(curve.evalPoint(curve.endParam()).distanceTo(points[5]), 1e-9);
+    }
+}
