@@ -164,11 +164,20 @@ bool KvGeImpSplineEnt3d::isClosed(const KvGeTol& tol) const {
 }
 
 bool KvGeImpSplineEnt3d::isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol& tol) const {
+    return isPlanarThrough(mControlPoints, plane, tol);
+}
+
+bool KvGeImpSplineEnt3d::isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const {
+    return isLinearThrough(mControlPoints, line, tol);
+}
+
+bool KvGeImpSplineEnt3d::isPlanarThrough(const KvGePoint3dArray& points, KvGeImpPlanarEnt& plane,
+                                         const KvGeTol& tol) const {
     if ((mFlags & kPlanarTested) != 0 && (mFlags & kPlanar) == 0) return false;
     mFlags |= kPlanarTested;
     KvGePoint3d point;
     KvGeVector3d normal;
-    const bool planar = KvGeFit::fitPlane(mControlPoints, point, normal, tol.pointTolerance());
+    const bool planar = KvGeFit::fitPlane(points, point, normal, tol.pointTolerance());
     if (!normal.isZeroLength()) plane.set(point, normal);
     if (planar)
         mFlags |= kPlanar;
@@ -177,12 +186,13 @@ bool KvGeImpSplineEnt3d::isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol& tol) c
     return planar;
 }
 
-bool KvGeImpSplineEnt3d::isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const {
+bool KvGeImpSplineEnt3d::isLinearThrough(const KvGePoint3dArray& points, KvGeImpLinearEnt3d& line,
+                                         const KvGeTol& tol) const {
     if ((mFlags & kLinearTested) != 0 && (mFlags & kLinear) == 0) return false;
     mFlags |= kLinearTested;
     KvGePoint3d point;
     KvGeVector3d direction;
-    const bool linear = KvGeFit::fitLine3d(mControlPoints, point, direction, tol.pointTolerance());
+    const bool linear = KvGeFit::fitLine3d(points, point, direction, tol.pointTolerance());
     if (!direction.isZeroLength()) line.set(point, direction, false, false);
     if (linear)
         mFlags |= kLinear;

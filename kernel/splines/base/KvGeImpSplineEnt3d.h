@@ -46,7 +46,8 @@ public:
     // 0 outside the knots.
     double knotAt(int i) const noexcept;
     // Out of range changes nothing. Notifies modified.
-    void setKnotAt(int i, double value);
+    // Virtual so that a curve with caches over its knots can drop them.
+    virtual void setKnotAt(int i, double value);
     const KvGeKnotVector& knots() const noexcept { return mKnots; }
     int numControlPoints() const noexcept { return mControlPoints.length(); }
     const KvGePoint3dArray& controlPoints() const noexcept { return mControlPoints; }
@@ -121,6 +122,12 @@ public:
 
 protected:
     void setFlags(std::uint16_t flags) noexcept { mFlags = flags; }
+    // isLinear and isPlanar for a fit through the given points (the control
+    // points, or a rational curve's Euclidean ones), with the cached answers.
+    bool isLinearThrough(const KvGePoint3dArray& points, KvGeImpLinearEnt3d& line,
+                         const KvGeTol& tol) const;
+    bool isPlanarThrough(const KvGePoint3dArray& points, KvGeImpPlanarEnt& plane,
+                         const KvGeTol& tol) const;
 
     KvGeKnotVector mKnots{kvGeKnotTolerance};
     KvGePoint3dArray mControlPoints{0, 8};

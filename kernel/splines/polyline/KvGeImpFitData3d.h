@@ -62,6 +62,10 @@ public:
     // The smaller of the fit and the global tolerances, each kind apart.
     void effectiveTolerance(KvGeTol& out) const noexcept;
 
+    // Moves the interior fit points within the fit tolerance towards the
+    // cubic Bezier through the end points and end tangents, then sets the
+    // fit tolerance to zero; nothing unless canRelax.
+    void relax();
     // Drops fit points (with their tangents) that repeat the last kept one.
     void removeCoincidentPoints();
     // Closes the fit points, with matching end tangents, and marks them

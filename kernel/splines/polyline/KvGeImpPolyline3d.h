@@ -2,6 +2,7 @@
 
 #include "kernel/splines/base/KvGeImpSplineEnt3d.h"
 
+class KvGeImpDiscreteSpline3d;
 class KvGeInterval;
 
 // A curve straight between consecutive vertices, one knot per vertex. The
@@ -26,6 +27,10 @@ public:
     KvGeImpPolyline3d(const KvGeImpCurve3d& curve, double approxEps);
     KvGeImpPolyline3d(const KvGeImpCurve3d& curve, const KvGeImpInterval& range,
                       double approxEps);
+    // Through a discrete spline's tessellation points, of all its spans or
+    // of spans first..last; chord-length knots over [0, last knot].
+    explicit KvGeImpPolyline3d(const KvGeImpDiscreteSpline3d& spline);
+    KvGeImpPolyline3d(const KvGeImpDiscreteSpline3d& spline, int firstSpan, int lastSpan);
     ~KvGeImpPolyline3d() override = default;
     // Spline part and type code; notifies modified.
     KvGeImpPolyline3d& operator=(const KvGeImpPolyline3d& other);
