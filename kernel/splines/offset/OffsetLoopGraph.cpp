@@ -632,21 +632,33 @@ KvGeImpCurve3d* OffsetLoopGraph::assemble(const KvGePointerArray& from, const Kv
         if (!forward) view->reverseParam();
         KvGePointerArray split;
         KvGeIntArray made;
-        // A view that is one whole component stays a view: the component
-        // is the outline's.
-        if (view->explode(split, made) &&
-            (split.length() > 1 || (made.length() == 1 && made[0] != 0))) {
-            for (int k = 0; k < split.length(); ++k) {
-                pieces.append(split[k]);
-                owned.append(k < made.length() ? made[k] : 0);
-            }
-            delete view;
-        } else {
-            for (int k = 0; k < split.length(); ++k)
-                if (k < made.length() && made[k])
-                    static_cast<KvGeImpCurve3d*>(split[k])->deleteIfUnkept();
+        if (!view->explode(split, made)) {
             pieces.append(view);
             owned.append(1);
+            continue;
+        }
+        delete view;
+        if (split.length() == 1 && !(made.length() == 1 && made[0])) {
+            // A whole component alone: seen through a view of it, so that
+            // the outline keeps its own.
+            auto* whole = static_cast<KvGeImpCurve3d*>(split[0]);
+            auto* own = new (KvGeImpOffsetCurve3d::allocTag(), whole)
+                KvGeImpOffsetCurve3d(whole, KvGeVector3d(), 0.0, false);
+            if (own && !own->curve()) {
+                delete own;
+                own = nullptr;
+            }
+            if (!own) continue;
+            whole->setPieceType(own, KvGeEntityType::kOffsetCurve3d,
+                                KvGeEntityType::kOffsetCurve2d);
+            own->setInterval(intervalOf(*whole), false);
+            pieces.append(own);
+            owned.append(1);
+            continue;
+        }
+        for (int k = 0; k < split.length(); ++k) {
+            pieces.append(split[k]);
+            owned.append(k < made.length() ? made[k] : 0);
         }
     }
     if (pieces.isEmpty()) return nullptr;
