@@ -107,14 +107,8 @@ public:
     void mapInto(const KvGeIntersectionRecord& found, bool both,
                  KvGeIntersectionRecord& record) const {
         record.clear();
-        for (int i = 0; i < found.numPoints(); ++i) {
-            double u = 0.0, w = 0.0;
-            int c1 = 0, c2 = 0;
-            found.parameters(i, u, w);
-            found.codes(i, c1, c2);
-            record.addPoint(found.point(i), toPolyline(u), both ? toPolyline(w) : w, c1, c2,
-                            found.pointTolerance(i));
-        }
+        record.addPointsMapped(found, [this](double u) { return toPolyline(u); },
+                               [this, both](double w) { return both ? toPolyline(w) : w; });
         for (int i = 0; i < found.numOverlaps(); ++i) {
             KvGeImpInterval r1(1e-12), r2(1e-12);
             KvGePoint3d p1, p2;
