@@ -192,6 +192,19 @@ TEST(TrimmedOffset, AnInwardOffsetWiderThanTheNeckGivesOneLoopPerLobe) {
     EXPECT_LT(sides[0] * sides[1], 0.0);
 }
 
+TEST(TrimmedOffset, AnInwardOffsetPastTheCurvatureLosesItsSwallowtails) {
+    // Radii 3 and 1: the radius of curvature at the ends of the major axis
+    // is 1/3, below the distance; the raw offset turns over twice there.
+    const auto curve = ellipse();
+    const Loops loops = trimmed(*curve, 0.5);
+    ASSERT_EQ(loops.count(), 1);
+    EXPECT_TRUE(loops[0].isClosed(kvGeGlobalTol));
+    expectAtDistance(loops[0], *curve, 0.5);
+    // Inside the ellipse, running its way round.
+    EXPECT_GT(areaOf(loops[0]), 0.0);
+    EXPECT_LT(areaOf(loops[0]), kPi * 2.5 * 0.5);
+}
+
 // An L turning left: along +x to (2, 0), then along +y to (2, 2).
 std::unique_ptr<Composite> ell() {
     return compositeOf({newSegment({0, 0, 0}, {2, 0, 0}), newSegment({2, 0, 0}, {2, 2, 0})});
