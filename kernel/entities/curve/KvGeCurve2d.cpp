@@ -317,3 +317,16 @@ KvGeBoundBlock2d KvGeCurve2d::orthoBoundBlock() const {
     if (curveImp() && impOf(result)) curveImp()->boundBlockOfCurve(*impOf(result), 2, true);
     return result;
 }
+
+int KvGeCurve2d::trimmedOffset(double distance, KvGePointerArray& curves, int extensionType,
+                               const KvGeTol& tol) const {
+    curves.setLogicalLength(0);
+    if (!curveImp()) return 0;
+    KvGePointerArray loops;
+    curveImp()->trimmedOffset(distance, KvGeVector3d(0.0, 0.0, 1.0), loops, extensionType, tol);
+    for (int i = 0; i < loops.length(); ++i)
+        if (auto* handle =
+                KvGeHandleCore::adopt<KvGeCurve2d>(static_cast<KvGeImpCurve3d*>(loops[i]), this))
+            curves.append(handle);
+    return curves.length();
+}

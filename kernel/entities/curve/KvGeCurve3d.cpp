@@ -344,3 +344,17 @@ KvGeEntity3d* KvGeCurve3d::project(const KvGePlane& plane, const KvGeVector3d& d
 KvGeEntity3d* KvGeCurve3d::orthoProject(const KvGePlane& plane, const KvGeTol& tol) const {
     return project(plane, plane.normal(), tol);
 }
+
+int KvGeCurve3d::trimmedOffset(double distance, const KvGeVector3d& planeNormal,
+                               KvGePointerArray& curves, int extensionType,
+                               const KvGeTol& tol) const {
+    curves.setLogicalLength(0);
+    if (!curveImp()) return 0;
+    KvGePointerArray loops;
+    curveImp()->trimmedOffset(distance, planeNormal, loops, extensionType, tol);
+    for (int i = 0; i < loops.length(); ++i)
+        if (auto* handle =
+                KvGeHandleCore::adopt<KvGeCurve3d>(static_cast<KvGeImpCurve3d*>(loops[i]), this))
+            curves.append(handle);
+    return curves.length();
+}

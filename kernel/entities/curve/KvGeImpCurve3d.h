@@ -242,6 +242,14 @@ public:
     KvGeImpEntity3d* makeOffsetCurve(KvGeImpOffsetCurve3d* offsetCurve,
                                      KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds,
                                      const KvGeTol& tol) const;
+    // The offset cut into the loops that keep the distance everywhere: the
+    // raw offset's turns and the fillers of its concave joints removed, and
+    // its pieces walked between its self-intersections. An open curve is
+    // offset to the given side only, trimmed where the offset comes nearer
+    // to it than the distance (about its ends as well). New curves, made
+    // next to this one; none when the offset cannot be had.
+    void trimmedOffset(double distance, const KvGeVector3d& planeNormal, KvGePointerArray& curves,
+                       int option, const KvGeTol& tol) const;
     // Trims this curve and the one that follows it, other, to their
     // intersection after parameter `after` on this one and before `before`
     // on the other, nearest to both; this one may grow beyond its end and

@@ -1,9 +1,10 @@
 // The curve base's intersections: the role exchange that lets the other
 // curve's class answer first, the coincident-piece search, then the
-// general engine; and self-intersections with the seam of a closed curve
-// left out.
+// general engine; and self-intersections, of the curve or of its exact
+// offset, with the seam of a closed curve left out.
 
 #include <cmath>
+#include <memory>
 
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/intersect/KvGeIntersectionEngine.h"
@@ -11,11 +12,37 @@
 #include "kernel/entities/intersect/KvGeSelfIntersection.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeTol.h"
+#include "kernel/splines/offset/KvGeImpOffsetCurve3d.h"
 
 namespace {
 
 // How near the ends of the interval the seam's pair lies.
 constexpr double kSeamParameter = 0.001;
+
+// The self-intersections over the curve's interval; a closed curve meets
+// itself at its seam, which is no crossing.
+bool selfIntersectionsOf(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                         KvGeIntersectionRecord& record, const KvGeTol& tol) {
+    KvGeImpInterval range(1e-12);
+    KvGePoint3d start, end;
+    curve.getIntervalAndEndPoints(range, start, end);
+    selfIntersectCurve(curve, range, planeNormal, record, tol);
+    if (range.isBounded() && start.isEqualTo(end, tol)) {
+        const double lo = range.lowerBound(), hi = range.upperBound();
+        const KvGePoint3d seam = curve.evalPoint(lo);
+        for (int i = 0; i < record.numPoints(); ++i) {
+            double u = 0.0, w = 0.0;
+            record.parameters(i, u, w);
+            if (record.point(i).isEqualTo(seam, tol) && std::fabs(u - lo) <= kSeamParameter &&
+                std::fabs(w - hi) <= kSeamParameter) {
+                record.removeIntersection(i);
+                break;
+            }
+        }
+    }
+    // What is left, not what the search found: a seam alone is no answer.
+    return record.numPoints() > 0;
+}
 
 }  // namespace
 
@@ -46,27 +73,13 @@ bool KvGeImpCurve3d::selfIntersections(KvGeIntersectionRecord& record,
                                        const KvGeVector3d& planeNormal, double offsetDistance,
                                        const KvGeTol& tol) const {
     record.clear();
-    // Exact offset curves are not available to the curve base yet.
-    if (offsetDistance != 0.0) return false;
-    KvGeImpInterval range(1e-12);
-    KvGePoint3d start, end;
-    getIntervalAndEndPoints(range, start, end);
-    selfIntersectCurve(*this, range, planeNormal, record, tol);
-
-    if (range.isBounded() && start.isEqualTo(end, tol)) {
-        // A closed curve meets itself at its seam, which is no crossing.
-        const double lo = range.lowerBound(), hi = range.upperBound();
-        const KvGePoint3d seam = evalPoint(lo);
-        for (int i = 0; i < record.numPoints(); ++i) {
-            double u = 0.0, w = 0.0;
-            record.parameters(i, u, w);
-            if (record.point(i).isEqualTo(seam, tol) && std::fabs(u - lo) <= kSeamParameter &&
-                std::fabs(w - hi) <= kSeamParameter) {
-                record.removeIntersection(i);
-                break;
-            }
-        }
-    }
-    // What is left, not what the search found: a seam alone is no answer.
-    return record.numPoints() > 0;
+    if (offsetDistance == 0.0) return selfIntersectionsOf(*this, planeNormal, record, tol);
+    // The search runs on the exact offset itself; asking the offset would
+    // come back here.
+    std::unique_ptr<KvGeImpOffsetCurve3d> offset(
+        new (KvGeImpOffsetCurve3d::allocTag(), this)
+            KvGeImpOffsetCurve3d(const_cast<KvGeImpCurve3d*>(this), planeNormal, offsetDistance,
+                                 true));
+    if (!offset || !offset->curve()) return false;
+    return selfIntersectionsOf(*offset, planeNormal, record, tol);
 }

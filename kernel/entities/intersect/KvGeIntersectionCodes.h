@@ -18,11 +18,21 @@ namespace KvGeIntersectionCode {
 //   other's) tangent;
 // - kEndContact: two curves on one carrier that only touch, where an end of
 //   one meets the other.
+// At a joint of a composite where the curves overlap on one side of the
+// point, the code tells on which side of the other curve this curve's arm
+// away from the overlap lies (left as seen along the normal):
+// - kOverlapAfterFromLeft, kOverlapAfterFromRight: the overlap begins at
+//   the point, this curve arriving on the other's left or right;
+// - kOverlapBeforeToLeft, kOverlapBeforeToRight: the overlap ends at the
+//   point, this curve leaving to the other's left or right;
+// - kOverlapThrough: the curves overlap on both sides of the joint.
 enum : int {
     kNotCoplanar = 1, kUndetermined = 2,
     kCrossingFromRight = 4, kCrossingFromLeft = 8,
     kTangentBendsLess = 16, kTangentBendsMore = 32,
-    kEndContact = 16384
+    kOverlapAfterFromLeft = 256, kOverlapBeforeToLeft = 512,
+    kOverlapAfterFromRight = 1024, kOverlapBeforeToRight = 2048,
+    kEndContact = 16384, kOverlapThrough = 16384
 };
 
 }  // namespace KvGeIntersectionCode

@@ -50,6 +50,20 @@ public:
     void overlap(int j, KvGeImpInterval& range1, KvGeImpInterval& range2, KvGePoint3d& point1,
                  KvGePoint3d& point2, bool& sameDirection) const noexcept;
 
+    // Appends the other record's isolated points, each parameter pair passed
+    // through the maps (callables double -> double), codes and tolerances
+    // kept: the findings on pieces, read on the curve made of them.
+    template <class Map1, class Map2>
+    void addPointsMapped(const KvGeIntersectionRecord& other, Map1 map1, Map2 map2) noexcept {
+        for (int i = 0; i < other.numPoints(); ++i) {
+            double u = 0.0, w = 0.0;
+            int c1 = 0, c2 = 0;
+            other.parameters(i, u, w);
+            other.codes(i, c1, c2);
+            addPoint(other.point(i), map1(u), map2(w), c1, c2, other.pointTolerance(i));
+        }
+    }
+
     // The later points move down; overlaps stay.
     void removeIntersection(int i) noexcept;
     // Empty; the flag stays.

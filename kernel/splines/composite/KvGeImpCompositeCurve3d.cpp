@@ -619,7 +619,9 @@ double KvGeImpCompositeCurve3d::paramAtLength(double datum, double length, bool 
 void KvGeImpCompositeCurve3d::split(double t, KvGeImpCurve3d*& first,
                                     KvGeImpCurve3d*& second) const {
     first = second = nullptr;
-    if (!mInterval.contains(t)) return;
+    // At an end one piece would be empty: there is no split there.
+    if (!mInterval.contains(t) || mInterval.isEqualAtLower(t) || mInterval.isEqualAtUpper(t))
+        return;
     std::unique_ptr<KvGeImpCompositeCurve3d> head(
         static_cast<KvGeImpCompositeCurve3d*>(copyNear(this)));
     std::unique_ptr<KvGeImpCompositeCurve3d> tail(

@@ -149,6 +149,19 @@ public:
                       KvGeVector3dArray* secondDerivatives) const override;
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
 
+    // Piece by piece, the invalid arcs left out; a hit at a joint is
+    // reported once, with the codes it has for the composite as a whole,
+    // and the composite's own joints are no hits. A zero normal is taken
+    // from the curves' common plane.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
+    bool intersectRanges(const KvGeImpInterval& range1, const KvGeImpInterval& range2,
+                         const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
+                         const KvGeTol& tol) const override;
+    // At a distance other than 0 the curve base's search on the offset.
+    bool selfIntersections(KvGeIntersectionRecord& record, const KvGeVector3d& planeNormal,
+                           double offsetDistance, const KvGeTol& tol) const override;
+
     // The pieces over the range: whole components as they are (or their own
     // pieces when they explode), the cut first and last ones as new
     // zero-distance offset curves restricted to the range, flagged new.

@@ -188,6 +188,16 @@ KvGeImpOffsetCurve3d::Chain KvGeImpOffsetCurve3d::resolveChain() const {
 
 namespace {
 
+// The offset vector w as the moved curve sees it. A mirror turns the
+// tangent's side over, so that w x t would point the wrong way: w turns
+// with it, and the image of every offset point is the offset of the image.
+KvGeVector3d offsetVectorSeen(const KvGeVector3d& w, const KvGeMatrix3d& m) {
+    KvGeVector3d seen = w;
+    seen.transformBy(m);
+    if (m.det() < 0.0) seen.negate();
+    return seen;
+}
+
 // The innermost base's parameter of t, or t's image back: the map is its
 // own inverse.
 double mapThroughDirection(const KvGeImpCurve3d* base, bool forward, double t) {
@@ -402,8 +412,7 @@ KvGePoint3d KvGeImpOffsetCurve3d::evalPoint(double t) const {
     KvGeImpPointOnCurve3d onBase(chain.base, mapThroughDirection(chain.base, chain.forward, t));
     const bool moved = !chain.transform.isEqualTo(KvGeMatrix3d::kIdentity);
     if (moved) onBase.transformBy(chain.transform);
-    KvGeVector3d w = chain.distance * chain.normal;
-    if (moved) w.transformBy(chain.transform);
+    const KvGeVector3d w = offsetVectorSeen(chain.distance * chain.normal, chain.transform);
     KvGePoint3d point;
     offsetValues(onBase, w, chain.distance == 0.0, chain.forward, 0, point, nullptr);
     return point;
@@ -425,8 +434,7 @@ void KvGeImpOffsetCurve3d::fillEvalRecord(int order, CurveEvalRecord& record, bo
         if (const KvGeMatrix3d* xform = record.transform()) seen.preMultiplyBy(*xform);
         data->onBase.setCurve(chain.base);
         if (!seen.isEqualTo(KvGeMatrix3d::kIdentity)) data->onBase.transformBy(seen);
-        data->offsetVector = chain.distance * chain.normal;
-        data->offsetVector.transformBy(seen);
+        data->offsetVector = offsetVectorSeen(chain.distance * chain.normal, seen);
         data->distance = chain.distance;
         data->forward = chain.forward;
         record.setEvaluatorData(data);

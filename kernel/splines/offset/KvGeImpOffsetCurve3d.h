@@ -112,6 +112,14 @@ public:
     KvGePoint3d evaluate(double t, int n, KvGeVector3dArray& derivatives) const override;
     KvGePoint3d evalPoint(double t) const override;
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
+    // A view without a transform is met as the piece of its base it shows;
+    // any other offset by the curve base's search.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
+    // The innermost base's, over the range this curve shows, at the summed
+    // distance (the given one taken along this curve's normal).
+    bool selfIntersections(KvGeIntersectionRecord& record, const KvGeVector3d& planeNormal,
+                           double offsetDistance, const KvGeTol& tol) const override;
 
 protected:
     void onPartnerModified(const DependencyLink* link) override;

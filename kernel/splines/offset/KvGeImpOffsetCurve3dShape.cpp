@@ -7,6 +7,7 @@
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
+#include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeTol.h"
@@ -111,6 +112,22 @@ bool KvGeImpOffsetCurve3d::isDegenerateKind(int& kind, const KvGeTol& tol) const
 double KvGeImpOffsetCurve3d::length(double from, double to, double tol) const {
     const Chain chain = resolveChain();
     // Only an untransformed view measures as its base does.
+    if (chain.base && chain.distance != 0.0 &&
+        chain.base->isKindOf(KvGeEntityType::kCompositeCurve3d, false)) {
+        // The speed jumps where the base's components meet at different
+        // curvatures: each stretch between joints is measured on its own.
+        KvGeDoubleArray joints;
+        static_cast<const KvGeImpCompositeCurve3d*>(chain.base)->getBreakpoints(joints);
+        const double lo = from < to ? from : to, hi = from < to ? to : from;
+        double sum = 0.0, at = lo;
+        for (int i = 0; i < joints.length(); ++i) {
+            const double joint = baseParam(joints[chain.forward ? i : joints.length() - 1 - i]);
+            if (!(joint > at && joint < hi)) continue;
+            sum += KvGeImpCurve3d::length(at, joint, tol);
+            at = joint;
+        }
+        return sum + KvGeImpCurve3d::length(at, hi, tol);
+    }
     if (chain.distance != 0.0 || !chain.base || !isIdentity(chain.transform))
         return KvGeImpCurve3d::length(from, to, tol);
     if (chain.forward) return chain.base->length(from, to, tol);
@@ -144,7 +161,9 @@ double KvGeImpOffsetCurve3d::paramOf(const KvGePoint3d& point, const KvGeTol& to
 void KvGeImpOffsetCurve3d::split(double t, KvGeImpCurve3d*& first,
                                  KvGeImpCurve3d*& second) const {
     first = second = nullptr;
-    if (!mInterval.contains(t)) return;
+    // At an end one piece would be empty: there is no split there.
+    if (!mInterval.contains(t) || mInterval.isEqualAtLower(t) || mInterval.isEqualAtUpper(t))
+        return;
     std::unique_ptr<KvGeImpOffsetCurve3d> head(static_cast<KvGeImpOffsetCurve3d*>(copyNear(this)));
     std::unique_ptr<KvGeImpOffsetCurve3d> tail(static_cast<KvGeImpOffsetCurve3d*>(copyNear(this)));
     if (!head || !tail) return;

@@ -88,6 +88,12 @@ public:
     KvGeImpEntity3d* offset(double distance, const KvGeVector3d& planeNormal,
                             KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds,
                             int jointType, const KvGeTol& tol) const override;
+    // Those of the chain of its spans, in the polyline's parameters; the
+    // vertices are no hits of the polyline with itself.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
+    bool selfIntersections(KvGeIntersectionRecord& record, const KvGeVector3d& planeNormal,
+                           double offsetDistance, const KvGeTol& tol) const override;
     KvGePoint3d evaluate(double t, int n, KvGeVector3dArray& derivatives) const override;
     // The block of every vertex, whatever the range, swelled by 1e-8.
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
