@@ -53,9 +53,10 @@ ZTCode readAll(const std::filesystem::path& path, std::string& bytes) {
 }  // namespace
 
 ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
-                             std::vector<ZTStoredEdits>& scans) noexcept {
-    scans.clear();
+                             std::vector<ZTStoredEdits>& out) noexcept {
     try {
+        // Read aside: a failure leaves the caller's list as it was.
+        std::vector<ZTStoredEdits> scans;
         std::string file;
         if (const ZTCode code = readAll(path, file); code != ZTCode::ztOK) return code;
         const auto* p = reinterpret_cast<const unsigned char*>(file.data());
@@ -109,9 +110,9 @@ ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
             scans.push_back(std::move(stored));
         }
         if (left != 0) return ZTCode::ztFileCorrupt;
+        out.swap(scans);
         return ZTCode::ztOK;
     } catch (...) {
-        scans.clear();
         return ZTCode::ztOutOfMemory;
     }
 }

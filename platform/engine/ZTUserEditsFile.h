@@ -24,7 +24,7 @@ struct ZTStoredEdits {
 class ZTUserEditsFile {
 public:
     // A missing file answers ztFileNotExist; anything malformed, or edits
-    // the counts do not allow, ztFileCorrupt.
+    // the counts do not allow, ztFileCorrupt. `scans` changes only on ztOK.
     static Foundation::ZTCode read(const std::filesystem::path& path,
                                    std::vector<ZTStoredEdits>& scans) noexcept;
     // Through a temporary file and a rename; scans without edits are left out.
