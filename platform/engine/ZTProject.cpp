@@ -146,7 +146,11 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                         code = ZTCode::ztFileCorrupt;
                         return {};
                     }
-                    data.edits() = std::move(s.edits);
+                    data.edits().clear();
+                    if (!s.layOver(data.edits())) {
+                        code = ZTCode::ztOutOfMemory;
+                        return {};
+                    }
                 }
             }
         }
@@ -202,16 +206,16 @@ ZTCode ZTProject::writeEdits(const std::vector<ZTStoredEdits>& stored) const {
         ZTStoredEdits edits;
         edits.scan = data.info().id;
         edits.pointCount = data.columns().size();
+        ZTUserEdits all;
         bool ok = true;
-        const auto lay = [&](std::uint32_t point, const ZTPointEdit& edit) {
-            ok = edits.edits.apply(point, edit, edits.pointCount) && ok;
-        };
         // Stored edits of another version of the scan cannot be placed.
         for (const ZTStoredEdits& s : stored) {
-            if (s.scan == edits.scan && s.pointCount == edits.pointCount) s.edits.forEach(lay);
+            if (s.scan == edits.scan && s.pointCount == edits.pointCount) ok = s.layOver(all) && ok;
         }
-        data.edits().forEach(lay);
-        if (!ok) return ZTCode::ztOutOfMemory;
+        data.edits().forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
+            ok = all.apply(point, edit, edits.pointCount) && ok;
+        });
+        if (!ok || !edits.assign(all)) return ZTCode::ztOutOfMemory;
         merged.push_back(std::move(edits));
     }
     std::error_code ec;
@@ -600,11 +604,7 @@ bool ZTProject::permanentlyDeletePoints() noexcept {
                 break;
             }
             for (ZTStoredEdits& s : stored) {
-                if (s.scan != data.info().id || s.pointCount != n) continue;
-                s.edits.compact(drop.data());
-                std::uint32_t kept = 0;
-                for (std::uint8_t d : drop) kept += d ? 0 : 1;
-                s.pointCount = kept;
+                if (s.scan == data.info().id && s.pointCount == n) s.compact(drop.data());
             }
             data.compact(drop.data());
             data.setEditsTouched(true);

@@ -52,6 +52,36 @@ ZTCode readAll(const std::filesystem::path& path, std::string& bytes) {
 
 }  // namespace
 
+bool ZTStoredEdits::assign(const ZTUserEdits& from) {
+    edits.clear();
+    if (!edits.reserve(from.getCount())) return false;
+    from.forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
+        edits.append(ZTStoredEdit{point, edit});
+    });
+    return true;
+}
+
+bool ZTStoredEdits::layOver(ZTUserEdits& to) const noexcept {
+    for (const ZTStoredEdit& e : edits) {
+        if (!to.apply(e.point, e.edit, pointCount)) return false;
+    }
+    return true;
+}
+
+void ZTStoredEdits::compact(const std::uint8_t* drop) noexcept {
+    std::uint32_t dropped = 0;
+    std::uint32_t next = 0;  // the first point not yet counted
+    std::uint32_t kept = 0;
+    for (const ZTStoredEdit& e : edits) {
+        for (; next < e.point; ++next) dropped += drop[next] ? 1 : 0;
+        if (drop[e.point]) continue;
+        edits[kept++] = ZTStoredEdit{e.point - dropped, e.edit};
+    }
+    for (; next < pointCount; ++next) dropped += drop[next] ? 1 : 0;
+    edits.resize(kept);
+    pointCount -= dropped;
+}
+
 ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
                              std::vector<ZTStoredEdits>& out) noexcept {
     try {
@@ -83,9 +113,10 @@ ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
             for (const ZTStoredEdits& other : scans) {
                 if (other.scan == Foundation::ZTUUID(id)) return ZTCode::ztFileCorrupt;
             }
-            ZTStoredEdits stored;
-            stored.scan = Foundation::ZTUUID(id);
-            stored.pointCount = pointCount;
+            ZTStoredEdits entry;
+            entry.scan = Foundation::ZTUUID(id);
+            entry.pointCount = pointCount;
+            if (!entry.edits.reserve(editCount)) return ZTCode::ztOutOfMemory;
             std::uint64_t previous = 0;
             for (std::uint32_t e = 0; e < editCount; ++e, p += kRecordSize) {
                 const std::uint32_t point = getU32(p);
@@ -104,10 +135,13 @@ ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
                     return ZTCode::ztFileCorrupt;
                 }
                 previous = point;
-                if (!stored.edits.apply(point, edit, pointCount)) return ZTCode::ztOutOfMemory;
+                ZTStoredEdit record;
+                record.point = point;
+                record.edit.merge(edit);  // fields outside the mask read as zero
+                entry.edits.append(record);
             }
             left -= std::size_t(editCount) * kRecordSize;
-            scans.push_back(std::move(stored));
+            scans.push_back(std::move(entry));
         }
         if (left != 0) return ZTCode::ztFileCorrupt;
         out.swap(scans);
@@ -129,9 +163,10 @@ ZTCode ZTUserEditsFile::write(const std::filesystem::path& path,
             if (s->edits.isEmpty()) continue;
             out.append(reinterpret_cast<const char*>(s->scan.getBytes().data()), 16);
             putU32(out, s->pointCount);
-            putU32(out, s->edits.getCount());
-            s->edits.forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
-                putU32(out, point);
+            putU32(out, s->edits.getSize());
+            for (const ZTStoredEdit& stored : s->edits) {
+                const ZTPointEdit& edit = stored.edit;
+                putU32(out, stored.point);
                 out += static_cast<char>(edit.mask);
                 out += static_cast<char>(edit.color.x);
                 out += static_cast<char>(edit.color.y);
@@ -141,7 +176,7 @@ ZTCode ZTUserEditsFile::write(const std::filesystem::path& path,
                 out += static_cast<char>(edit.classification);
                 out += static_cast<char>(edit.deleted ? 1 : 0);
                 for (double v : edit.normal) putF64(out, v);
-            });
+            }
         }
         ZTFileTransaction file;
         if (const ZTCode code = file.begin(path); code != ZTCode::ztOK) return code;

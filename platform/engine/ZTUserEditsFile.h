@@ -4,18 +4,33 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/engine/ZTBuffer.h"
 #include "platform/engine/ZTFoundationEnums.h"
 #include "platform/engine/ZTUUID.h"
 #include "platform/engine/ZTUserEdits.h"
 
 namespace Velmora::Zentara::Data {
 
+struct ZTStoredEdit {
+    std::uint32_t point = 0;
+    ZTPointEdit edit;
+};
+
 // The user edits of one scan as a project keeps them on disk: the scan's
-// id, the number of points the edits were made on, and the edits.
+// id, the number of points the edits were made on, and the edits in
+// ascending point order. Only a loaded scan can confirm the point count,
+// so nothing here is sized from it: the list holds just the edits.
 struct ZTStoredEdits {
     Foundation::ZTUUID scan;
     std::uint32_t pointCount = 0;
-    ZTUserEdits edits;
+    Foundation::ZTBuffer<ZTStoredEdit> edits;
+
+    // The edits of a scan of pointCount points; false when storage fails.
+    bool assign(const ZTUserEdits& from);
+    // Laid over `to`, a scan of pointCount points; false when storage fails.
+    bool layOver(ZTUserEdits& to) const noexcept;
+    // Follows a compaction of the scan's points (pointCount entries of drop).
+    void compact(const std::uint8_t* drop) noexcept;
 };
 
 // The user-edits file kept in a project's support folder (binary,

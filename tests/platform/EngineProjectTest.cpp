@@ -454,6 +454,27 @@ TEST_F(EngineProject, PermanentDeletionRenumbersPointsAndTheirEdits) {
     EXPECT_EQ(redOf(*project, 110), std::uint8_t(112)) << "point 112 moved up to 110";
 }
 
+TEST_F(EngineProject, PermanentDeletionRenumbersTheEditsKeptOnDiskToo) {
+    {
+        auto project = load();
+        paint(*project, 6, 66);
+        paint(*project, 300, 77);  // moves to 298
+        paint(*project, kSlot1 + 40, 44);
+        ASSERT_EQ(project->save(), ZTCode::ztOK);
+    }
+    {
+        auto bare = load(Data::ZTFileAccess::ReadWrite, Data::ZTProjectUserEdits::None);
+        paint(*bare, 110, 1, true);
+        paint(*bare, 111, 2, true);
+        ASSERT_TRUE(bare->permanentlyDeletePoints());
+    }
+    auto project = load();
+    EXPECT_EQ(redOf(*project, 6), 66);
+    EXPECT_EQ(redOf(*project, 298), 77);
+    EXPECT_EQ(redOf(*project, 299), std::uint8_t(301));
+    EXPECT_EQ(redOf(*project, kSlot1 + 40), 44) << "another scan's edits stay";
+}
+
 TEST_F(EngineProject, SupportAndCacheFoldersLieBesideTheProjectFile) {
     ZTString folderText;
     ASSERT_EQ(ZTProject::getSupportFolder(text(folder / "site.ztp"), folderText), ZTCode::ztOK);

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ZTProject.h"
 #include "platform/engine/ZTUserEditsFile.h"
+#include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTEngineScans.h"
 #include "tests/support/ZTEngineScratch.h"
 
 namespace {
@@ -32,7 +35,7 @@ ZTStoredEdits storedOf(const ZTUUID& scan, std::uint32_t points,
     ZTStoredEdits s;
     s.scan = scan;
     s.pointCount = points;
-    for (const auto& [point, edit] : edits) EXPECT_TRUE(s.edits.apply(point, edit, points));
+    for (const auto& [point, edit] : edits) EXPECT_TRUE(s.edits.append({point, edit}));
     return s;
 }
 
@@ -52,6 +55,21 @@ constexpr std::size_t kFileHeader = 16;
 constexpr std::size_t kScanHeader = 24;
 constexpr std::size_t kRecord = 36;
 
+// A file of one scan with one colour edit, its counts as given.
+std::string oneEdit(const ZTUUID& scan, std::uint32_t pointCount, std::uint32_t point,
+                    std::uint32_t scanCount = 1, std::uint32_t editCount = 1) {
+    std::string bytes("ZTEDITS\0", 8);
+    bytes.resize(kFileHeader + kScanHeader + kRecord, '\0');
+    putU32(bytes, 8, 1);
+    putU32(bytes, 12, scanCount);
+    std::memcpy(bytes.data() + kFileHeader, scan.getBytes().data(), 16);
+    putU32(bytes, kFileHeader + 16, pointCount);
+    putU32(bytes, kFileHeader + 20, editCount);
+    putU32(bytes, kFileHeader + kScanHeader, point);
+    bytes[kFileHeader + kScanHeader + 4] = char(ZTPointEdit::kColor);
+    return bytes;
+}
+
 TEST(EngineUserEditsFile, WrittenEditsReadBackEqual) {
     zttest::ScratchFolder folder;
     std::vector<ZTStoredEdits> scans;
@@ -63,10 +81,12 @@ TEST(EngineUserEditsFile, WrittenEditsReadBackEqual) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].scan, kScanA);
     EXPECT_EQ(read[0].pointCount, 100u);
-    ASSERT_EQ(read[0].edits.getCount(), 2u);
-    ASSERT_NE(read[0].edits.find(3), nullptr);
-    EXPECT_EQ(read[0].edits.find(3)->color.x, 9);
-    EXPECT_TRUE(read[0].edits.isDeleted(99));
+    ASSERT_EQ(read[0].edits.getSize(), 2u);
+    EXPECT_EQ(read[0].edits[0].point, 3u);
+    EXPECT_EQ(read[0].edits[0].edit.color.x, 9);
+    EXPECT_EQ(read[0].edits[1].point, 99u);
+    EXPECT_EQ(read[0].edits[1].edit.mask, ZTPointEdit::kColor | ZTPointEdit::kDeleted);
+    EXPECT_TRUE(read[0].edits[1].edit.deleted);
     EXPECT_EQ(folder.files(), std::vector<std::string>{"edits.zte"});
 }
 
@@ -105,12 +125,71 @@ TEST(EngineUserEditsFile, FailedReadsLeaveTheOutputAlone) {
         EXPECT_EQ(ZTUserEditsFile::read(folder / "bad.zte", out), k.code);
         ASSERT_EQ(out.size(), 1u) << "nothing added, nothing taken";
         EXPECT_EQ(out[0].pointCount, 3u);
-        ASSERT_NE(out[0].edits.find(0), nullptr);
-        EXPECT_EQ(out[0].edits.find(0)->color.x, 77);
+        ASSERT_EQ(out[0].edits.getSize(), 1u);
+        EXPECT_EQ(out[0].edits[0].edit.color.x, 77);
     }
     std::vector<ZTStoredEdits> out(1);
     EXPECT_EQ(ZTUserEditsFile::read(folder / "missing.zte", out), ZTCode::ztFileNotExist);
     EXPECT_EQ(out.size(), 1u);
+}
+
+// 76 bytes may claim any number of points; only a scan with that many can
+// confirm it, so nothing is sized from the claim.
+TEST(EngineUserEditsFile, CountsAreCheckedBeforeAnythingIsSizedFromThem) {
+    zttest::ScratchFolder folder;
+    const std::uint32_t most = 0xFFFFFFFFu;
+    {
+        kvtest::AllocationCeiling ceiling(std::size_t(1) << 20);
+        std::vector<ZTStoredEdits> out;
+        ASSERT_EQ(ZTUserEditsFile::read(folder.write("e.zte", oneEdit(kScanA, most, most - 1)), out),
+                  ZTCode::ztOK);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].pointCount, most);
+        EXPECT_LT(kvtest::AllocationCeiling::largest(), std::size_t(1) << 20);
+    }
+    // Counts of scans or edits the file cannot hold.
+    for (const auto& [scans, edits] : {std::pair{most, 1u}, std::pair{2u, 1u}, std::pair{1u, most},
+                                       std::pair{1u, 2u}}) {
+        std::vector<ZTStoredEdits> out;
+        EXPECT_EQ(ZTUserEditsFile::read(folder.write("e.zte", oneEdit(kScanA, most, 0, scans, edits)),
+                                        out),
+                  ZTCode::ztFileCorrupt)
+            << scans << " " << edits;
+    }
+}
+
+TEST(EngineUserEditsFile, AProjectTakesOnlyEditsMadeOnItsScansAsTheyAre) {
+    zttest::ScratchFolder folder;
+    constexpr std::uint32_t kPoints = 500;
+    ASSERT_TRUE(zttest::writeSweep(folder / "a.ply", kPoints, Data::kColumnColors));
+    Data::ZTProjectRecord record;
+    record.name = Foundation::ZTString("site");
+    record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    record.scans.push_back({kScanA, "a.ply", {}});
+    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    struct Case {
+        const char* what;
+        std::string edits;
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"as many points as the scan", oneEdit(kScanA, kPoints, kPoints - 1), ZTCode::ztOK},
+        {"the most points a file can claim", oneEdit(kScanA, 0xFFFFFFFFu, 7), ZTCode::ztFileCorrupt},
+        {"one point more", oneEdit(kScanA, kPoints + 1, 7), ZTCode::ztFileCorrupt},
+        {"one point fewer", oneEdit(kScanA, kPoints - 1, 7), ZTCode::ztFileCorrupt},
+        {"another scan's edits", oneEdit(kScanB, 0xFFFFFFFFu, 7), ZTCode::ztOK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        folder.write("site.support/edits.zte", k.edits);
+        kvtest::AllocationCeiling ceiling(std::size_t(64) << 20);
+        ZTCode code = ZTCode::ztFailed;
+        const auto project = Data::ZTProject::loadFromFile(
+            Foundation::ZTString((folder / "site.ztp").u16string().c_str()),
+            Data::ZTFileAccess::ReadOnly, Data::ZTProjectUserEdits::All, code);
+        EXPECT_EQ(code, k.code);
+        EXPECT_EQ(project.get() != nullptr, k.code == ZTCode::ztOK);
+    }
 }
 
 }  // namespace

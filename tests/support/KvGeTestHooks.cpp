@@ -81,6 +81,30 @@ void* failingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t coun
     return mayAllocate() ? gFailBase.allocateArrayNear(n, tag, count, near) : nullptr;
 }
 
+// Entries under a ceiling.
+KvGeHookTable gCeilingBase;
+std::atomic<std::size_t> gCeiling{0};
+std::atomic<std::size_t> gLargest{0};
+
+bool underCeiling(std::size_t n) {
+    std::size_t seen = gLargest.load(std::memory_order_relaxed);
+    while (n > seen && !gLargest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+    }
+    return n <= gCeiling.load(std::memory_order_relaxed);
+}
+
+void* ceilingAllocate(std::size_t n) { return underCeiling(n) ? gCeilingBase.allocate(n) : nullptr; }
+void* ceilingAllocateArray(std::size_t n) {
+    return underCeiling(n) ? gCeilingBase.allocateArray(n) : nullptr;
+}
+void* ceilingAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
+    return underCeiling(n) ? gCeilingBase.allocateNear(n, tag, near) : nullptr;
+}
+void* ceilingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
+                               const void* near) {
+    return underCeiling(n) ? gCeilingBase.allocateArrayNear(n, tag, count, near) : nullptr;
+}
+
 }  // namespace
 
 AllocationCounter::AllocationCounter() {
@@ -125,5 +149,19 @@ FailAllocations::FailAllocations(long allowed) {
 FailAllocations::~FailAllocations() = default;
 
 long FailAllocations::failures() noexcept { return gFailures.load(); }
+
+AllocationCeiling::AllocationCeiling(std::size_t bytes) {
+    gCeilingBase = kvGeHooks;
+    gCeiling.store(bytes);
+    gLargest.store(0);
+    kvGeHooks.allocate = &ceilingAllocate;
+    kvGeHooks.allocateArray = &ceilingAllocateArray;
+    kvGeHooks.allocateNear = &ceilingAllocateNear;
+    kvGeHooks.allocateArrayNear = &ceilingAllocateArrayNear;
+}
+
+AllocationCeiling::~AllocationCeiling() = default;
+
+std::size_t AllocationCeiling::largest() noexcept { return gLargest.load(); }
 
 }  // namespace kvtest

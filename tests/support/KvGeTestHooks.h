@@ -39,4 +39,14 @@ public:
     static long failures() noexcept;
 };
 
+// Refuses kernel allocations of more than `bytes`, and keeps the largest
+// size asked for, so that a test sees what a reader would have sized from
+// a count without waiting for it.
+class AllocationCeiling : public HookGuard {
+public:
+    explicit AllocationCeiling(std::size_t bytes);
+    ~AllocationCeiling();
+    static std::size_t largest() noexcept;
+};
+
 }  // namespace kvtest
