@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/ZTEngineText.h"
@@ -302,7 +303,11 @@ bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, Z
     return true;  // a key of a later version
 }
 
-ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& element) {
+// Names of a header, views into its bytes.
+using NameSet = std::unordered_set<std::string_view>;
+
+ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& element,
+                     NameSet& names) {
     Property property;
     if (tokens.size() == 5 && tokens[1] == "list") {
         if (!typeOf(tokens[2], property.countType) || !isInteger(property.countType) ||
@@ -317,8 +322,9 @@ ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& eleme
     } else {
         return ZTCode::ztFileCorrupt;
     }
-    for (const Property& other : element.properties) {
-        if (other.name == property.name) return ZTCode::ztFileCorrupt;
+    if (element.properties.size() >= ZTPlyFile::kMaxProperties ||
+        !names.insert(tokens.back()).second) {
+        return ZTCode::ztFileCorrupt;
     }
     element.fixedSize += sizeOf(property.list ? property.countType : property.type);
     element.hasList = element.hasList || property.list;
@@ -351,6 +357,8 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
     }
     std::size_t at = bytes.find('\n') + 1;
     std::vector<std::string_view> tokens;
+    NameSet elementNames;
+    NameSet propertyNames;  // of the last element
     while (true) {
         const std::size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) return ZTCode::ztFileCorrupt;  // cut, or too long
@@ -381,13 +389,15 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
                 return ZTCode::ztFileCorrupt;
             }
             element.name = tokens[1];
-            for (const Element& other : header.elements) {
-                if (other.name == element.name) return ZTCode::ztFileCorrupt;
+            if (header.elements.size() >= ZTPlyFile::kMaxElements ||
+                !elementNames.insert(tokens[1]).second) {
+                return ZTCode::ztFileCorrupt;
             }
             header.elements.push_back(std::move(element));
+            propertyNames.clear();
         } else if (keyword == "property") {
             if (header.elements.empty()) return ZTCode::ztFileCorrupt;
-            const ZTCode code = parseProperty(tokens, header.elements.back());
+            const ZTCode code = parseProperty(tokens, header.elements.back(), propertyNames);
             if (code != ZTCode::ztOK) return code;
         } else {
             return ZTCode::ztFileCorrupt;

@@ -23,11 +23,15 @@ namespace Velmora::Zentara::Data {
 // that are not finite make bad points. Refused, with nothing allocated for
 // the points: ASCII and big-endian files (ztUnknownFileFormat), another PLY
 // version (ztFutureFileFormat), an empty file (ztEmptyFile), anything
-// malformed, cut short, with counts the file cannot hold or with types a
-// known property cannot take (ztFileCorrupt).
+// malformed, cut short, with counts the file cannot hold, with more
+// elements or properties than kMaxElements and kMaxProperties, or with
+// types a known property cannot take (ztFileCorrupt).
 class ZTPlyFile {
 public:
     static constexpr std::size_t kMaxHeaderBytes = std::size_t(1) << 20;
+    // Far above what any point-cloud file declares.
+    static constexpr std::size_t kMaxElements = 256;
+    static constexpr std::size_t kMaxProperties = 1024;  // of one element
 
     static Foundation::ZTCode read(const std::filesystem::path& path, ZTScanInfo& info,
                                    ZTScanColumns& columns) noexcept;

@@ -348,6 +348,10 @@ TEST(EnginePlyFile, RefusesDamagedFilesWithTheirCodes) {
          ZTCode::ztFileCorrupt},
         {"no positions", replaced(whole, "property double x", "property double w"),
          ZTCode::ztFileCorrupt},
+        {"a property twice", replaced(whole, "property double y", "property double x"),
+         ZTCode::ztFileCorrupt},
+        {"an element twice",
+         replaced(whole, "end_header", "element vertex 0\nend_header"), ZTCode::ztFileCorrupt},
         {"body one byte short", whole.substr(0, whole.size() - 1), ZTCode::ztFileCorrupt},
         {"no body", own.header, ZTCode::ztFileCorrupt},
     };
@@ -370,6 +374,39 @@ TEST(EnginePlyFile, RefusesDamagedFilesWithTheirCodes) {
     ZTScanInfo info;
     ZTScanColumns c;
     EXPECT_EQ(ZTPlyFile::read(folder.write("good.ply", whole), info, c), ZTCode::ztOK);
+}
+
+// Names are looked up by hashing, so a header costs time in proportion to
+// its length; counts no point-cloud file has are refused outright.
+TEST(EnginePlyFile, HeadersWithAbsurdCountsOfElementsOrPropertiesAreRefused) {
+    zttest::ScratchFolder folder;
+    const auto header = [](std::size_t elements, std::size_t properties) {
+        std::string h = "ply\nformat binary_little_endian 1.0\nelement vertex 0\n"
+                        "property float x\nproperty float y\nproperty float z\n";
+        for (std::size_t p = 3; p < properties; ++p) h += "property uchar p" + std::to_string(p) + "\n";
+        for (std::size_t e = 1; e < elements; ++e) h += "element e" + std::to_string(e) + " 0\n";
+        return h + "end_header\n";
+    };
+    struct Case {
+        const char* what;
+        std::size_t elements, properties;
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"62319 elements in a 1 MiB header", 62319, 3, ZTCode::ztFileCorrupt},
+        {"one element too many", ZTPlyFile::kMaxElements + 1, 3, ZTCode::ztFileCorrupt},
+        {"one property too many", 1, ZTPlyFile::kMaxProperties + 1, ZTCode::ztFileCorrupt},
+        {"as many elements as taken", ZTPlyFile::kMaxElements, 3, ZTCode::ztOK},
+        {"as many properties as taken", 1, ZTPlyFile::kMaxProperties, ZTCode::ztOK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string bytes = header(k.elements, k.properties);
+        ASSERT_LE(bytes.size(), ZTPlyFile::kMaxHeaderBytes);
+        ZTScanInfo info;
+        ZTScanColumns c;
+        EXPECT_EQ(ZTPlyFile::read(folder.write("h.ply", bytes), info, c), k.code);
+    }
 }
 
 TEST(EnginePlyFile, RefusesPathsThatHoldNoFile) {
