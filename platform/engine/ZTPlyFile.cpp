@@ -907,9 +907,13 @@ ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, cons
         for (; i < size && inChunk < kChunk; ++i) {
             if (drop && drop[i]) continue;
             ++inChunk;
-            storeLittle(p, c.x()[i]);
-            storeLittle(p + 8, c.y()[i]);
-            storeLittle(p + 16, c.z()[i]);
+            // Other tools do not read the flag: without a position they
+            // show no point where a bad one would sit at the origin.
+            const bool bad = c.isBad(i);
+            constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+            storeLittle(p, bad ? kNoPosition : c.x()[i]);
+            storeLittle(p + 8, bad ? kNoPosition : c.y()[i]);
+            storeLittle(p + 16, bad ? kNoPosition : c.z()[i]);
             p += 24;
             if (c.has(kColumnNormals)) {
                 storeLittle(p, c.nx()[i]);
@@ -938,7 +942,7 @@ ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, cons
                 storeLittle(p, c.segments()[i]);
                 p += 2;
             }
-            if (anyBad) *p++ = c.isBad(i) ? 1 : 0;
+            if (anyBad) *p++ = bad ? 1 : 0;
         }
         file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()));
     }

@@ -14,8 +14,9 @@ namespace Velmora::Zentara::Data {
 //
 // Written: one vertex element with the position as doubles and, where the
 // scan has them, normals, colour with alpha, intensity, classification,
-// region, segment and the bad-point mark, and obj_info lines "zt_..." for
-// the scan's name, id, group, provider, type and structured grid.
+// region, segment and the bad-point mark (bad points without a position:
+// not-a-number), and obj_info lines "zt_..." for the scan's name, id,
+// group, provider, type and structured grid.
 //
 // Read: positions as float or double, the usual property names of other
 // point-cloud tools; properties not known are skipped by their declared

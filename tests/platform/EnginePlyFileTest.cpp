@@ -176,6 +176,32 @@ TEST(EnginePlyFile, WritingLeavesOutDroppedPoints) {
               ZTCode::ztBadArgument);
 }
 
+// Other tools know nothing of our bad-point flag: a bad point must not show
+// as a point at the origin.
+TEST(EnginePlyFile, BadPointsAreWrittenWithoutAPosition) {
+    zttest::ScratchFolder folder;
+    ZTScanColumns c;
+    fill(c, 10, 0, 5);
+    const auto path = folder / "bad.ply";
+    ASSERT_EQ(ZTPlyFile::write(path, ZTScanInfo(), c), ZTCode::ztOK);
+    const std::string bytes = zttest::ScratchFolder::read(path);
+    const std::size_t body = bytes.find("end_header\n") + 11;
+    ASSERT_NE(bytes.find("property uchar bad_pixel\n"), std::string::npos);
+    constexpr std::size_t kRecord = 3 * 8 + 1;
+    ASSERT_EQ(bytes.size() - body, 10 * kRecord);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        double xyz[3];
+        std::memcpy(xyz, bytes.data() + body + i * kRecord, sizeof xyz);
+        const std::uint8_t flag = std::uint8_t(bytes[body + i * kRecord + 24]);
+        EXPECT_EQ(flag, c.isBad(i) ? 1 : 0) << i;
+        for (double v : xyz) EXPECT_EQ(std::isnan(v), c.isBad(i)) << i;
+    }
+    ZTScanInfo info;
+    ZTScanColumns read;
+    ASSERT_EQ(ZTPlyFile::read(path, info, read), ZTCode::ztOK);
+    expectSameColumns(c, read);
+}
+
 // ---------------------------------------------------------------------------
 // Files as other point-cloud tools write them.
 
