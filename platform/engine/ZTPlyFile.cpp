@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -165,8 +166,11 @@ Role roleOf(std::string_view name) noexcept {
         {"scalar_classification", Role::Classification},
         {"scalar_Classification", Role::Classification},
         {"region", Role::Region},
+        {"scalar_region", Role::Region},
         {"segment_id", Role::Segment},
+        {"scalar_segment_id", Role::Segment},
         {"bad_pixel", Role::Bad},
+        {"scalar_bad_pixel", Role::Bad},
     };
     for (const Entry& entry : kNames) {
         if (entry.name == name) return entry.role;
@@ -187,11 +191,7 @@ bool roleTakes(Role role, Type type) noexcept {
         case Role::Green:
         case Role::Blue:
         case Role::Alpha:
-            return type == Type::UInt8 || type == Type::UInt16;
-        case Role::Region:
-        case Role::Segment:
-        case Role::Bad:
-            return isInteger(type);
+            return type == Type::UInt8 || type == Type::UInt16 || !isInteger(type);
         default:
             return true;
     }
@@ -410,7 +410,8 @@ ZTCode assignRoles(Element& vertex, std::uint32_t& columns) {
     bool seen[static_cast<int>(Role::Count)] = {};
     for (Property& property : vertex.properties) {
         const Role role = roleOf(property.name);
-        if (role == Role::Skip) continue;
+        // A second property for one role (another tool's alias) is that tool's.
+        if (role == Role::Skip || seen[static_cast<int>(role)]) continue;
         if (property.list || !roleTakes(role, property.type)) return ZTCode::ztFileCorrupt;
         property.role = role;
         seen[static_cast<int>(role)] = true;
@@ -575,12 +576,28 @@ bool withType(Type type, F&& f) {
     return false;
 }
 
+// How the values of one property went into their column.
+enum class Fit : std::uint8_t { Yes, Unfit, Corrupt };
+
+// Columns keep whole numbers in 8, 16 or 32 bits; floats of other tools map
+// only where they are whole and in range.
+bool fitsWhole(double v, double low, double high) noexcept {
+    return v >= low && v <= high && v == std::floor(v);
+}
+
+// Set while reading for a point the file flags bad; settled once the flag's
+// property is known to map.
+constexpr std::uint8_t kFlaggedBad = 2;
+
 // One property of n records laid `stride` bytes apart, the first at `p`,
 // into points first to first + n - 1: a column at a time, so that each
-// loop has one type and one destination.
-bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* p,
-                    std::size_t stride, std::uint32_t first, std::uint32_t n) {
-    return withType(type, [&](auto sample) {
+// loop has one type and one destination. A value an integer property
+// cannot put in its column makes the file corrupt; one of a float property
+// leaves the property to the tool that wrote it (Unfit).
+Fit decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* p,
+                   std::size_t stride, std::uint32_t first, std::uint32_t n) {
+    const Fit misfit = isInteger(type) ? Fit::Corrupt : Fit::Unfit;
+    const bool ok = withType(type, [&](auto sample) {
         using T = decltype(sample);
         const auto at = [&](std::uint32_t k) {
             return double(loadLittle<T>(p + std::size_t(k) * stride));
@@ -622,7 +639,13 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 Color* out = c.colors() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    out[k].*channel = static_cast<std::uint8_t>(sizeof(T) == 1 ? v : v / 256.0);
+                    if constexpr (std::is_floating_point_v<T>) {
+                        // Some tools keep colours as floats from 0 to 1.
+                        if (!(v >= 0.0 && v <= 1.0)) return false;
+                        out[k].*channel = static_cast<std::uint8_t>(std::lround(v * 255.0));
+                    } else {
+                        out[k].*channel = static_cast<std::uint8_t>(sizeof(T) == 1 ? v : v / 256.0);
+                    }
                 }
                 return true;
             }
@@ -639,7 +662,7 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::uint8_t* out = c.classifications() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (!(v >= 0.0 && v <= 255.0) || v != std::floor(v)) return false;
+                    if (!fitsWhole(v, 0.0, 255.0)) return false;
                     out[k] = static_cast<std::uint8_t>(v);
                 }
                 return true;
@@ -648,8 +671,8 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::int32_t* out = c.regions() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (v < std::numeric_limits<std::int32_t>::min() ||
-                        v > std::numeric_limits<std::int32_t>::max()) {
+                    if (!fitsWhole(v, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max())) {
                         return false;
                     }
                     out[k] = static_cast<std::int32_t>(v);
@@ -660,7 +683,7 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::uint16_t* out = c.segments() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (v < 0.0 || v > 65535.0) return false;
+                    if (!fitsWhole(v, 0.0, 65535.0)) return false;
                     out[k] = static_cast<std::uint16_t>(v);
                 }
                 return true;
@@ -668,27 +691,71 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
             case Role::Bad: {
                 std::uint8_t* out = c.flags() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
-                    if (at(k) != 0.0) out[k] |= ZTScanColumns::kBadPoint;
+                    const double v = at(k);
+                    if constexpr (std::is_floating_point_v<T>) {
+                        if (v != 0.0 && v != 1.0) return false;
+                    }
+                    if (v != 0.0) out[k] |= kFlaggedBad;
                 }
                 return true;
             }
         }
         return true;
     });
+    return ok ? Fit::Yes : misfit;
 }
 
-void finishPoint(ZTScanColumns& c, std::uint32_t i) noexcept {
-    if (!std::isfinite(c.x()[i]) || !std::isfinite(c.y()[i]) || !std::isfinite(c.z()[i])) {
-        c.flags()[i] |= ZTScanColumns::kBadPoint;
+// What reading the vertices left to settle: the roles whose float values
+// did not fit, one bit each.
+struct Unmapped {
+    std::uint32_t roles = 0;
+    bool has(Role role) const noexcept { return roles & (1u << static_cast<int>(role)); }
+};
+
+// Decodes one property, leaving it to its tool when its values do not fit.
+bool decodeOrLeave(ZTScanColumns& c, Property& property, const std::uint8_t* p,
+                   std::size_t stride, std::uint32_t first, std::uint32_t n, Unmapped& unmapped) {
+    switch (decodeProperty(c, property.role, property.type, p, stride, first, n)) {
+        case Fit::Yes:
+            return true;
+        case Fit::Unfit:
+            unmapped.roles |= 1u << static_cast<int>(property.role);
+            property.role = Role::Skip;
+            return true;
+        case Fit::Corrupt:
+            return false;
     }
-    if (c.isBad(i)) c.x()[i] = c.y()[i] = c.z()[i] = 0.0;
+    return false;
 }
 
-ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, bool hasAlpha) {
+// Once every value is read: the columns of unmapped roles go, the points
+// the file flags bad or gives no finite position become bad points, and
+// bad points keep no position.
+void settle(ZTScanColumns& c, const Unmapped& unmapped) noexcept {
+    if (unmapped.has(Role::Red) || unmapped.has(Role::Green) || unmapped.has(Role::Blue)) {
+        c.removeColumns(kColumnColors);
+    } else if (unmapped.has(Role::Alpha)) {
+        for (std::uint32_t i = 0; i < c.size(); ++i) c.colors()[i].w = 255;
+    }
+    if (unmapped.has(Role::Classification)) c.removeColumns(kColumnClassifications);
+    if (unmapped.has(Role::Region)) c.removeColumns(kColumnRegions);
+    if (unmapped.has(Role::Segment)) c.removeColumns(kColumnSegments);
+    const bool flagsMap = !unmapped.has(Role::Bad);
+    for (std::uint32_t i = 0; i < c.size(); ++i) {
+        std::uint8_t& flags = c.flags()[i];
+        const bool bad = (flagsMap && (flags & kFlaggedBad)) || !std::isfinite(c.x()[i]) ||
+                         !std::isfinite(c.y()[i]) || !std::isfinite(c.z()[i]);
+        flags = bad ? ZTScanColumns::kBadPoint : 0;
+        if (bad) c.x()[i] = c.y()[i] = c.z()[i] = 0.0;
+    }
+}
+
+ZTCode readVertices(Reader& reader, Element& vertex, ZTScanColumns& c, bool hasAlpha) {
     const auto count = static_cast<std::uint32_t>(vertex.count);
     if (c.has(kColumnColors) && !hasAlpha) {
         for (std::uint32_t i = 0; i < count; ++i) c.colors()[i].w = 255;
     }
+    Unmapped unmapped;
     if (!vertex.hasList) {
         const std::size_t size = static_cast<std::size_t>(vertex.fixedSize);
         const std::uint32_t perChunk =
@@ -699,19 +766,19 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
             const std::uint8_t* p = reader.take(std::size_t(n) * size);
             if (!p) return ZTCode::ztFileCorrupt;
             std::size_t offset = 0;
-            for (const Property& property : vertex.properties) {
-                if (!decodeProperty(c, property.role, property.type, p + offset, size, first, n)) {
+            for (Property& property : vertex.properties) {
+                if (!decodeOrLeave(c, property, p + offset, size, first, n, unmapped)) {
                     return ZTCode::ztFileCorrupt;
                 }
                 offset += sizeOf(property.type);
             }
-            for (std::uint32_t i = first; i < first + n; ++i) finishPoint(c, i);
             first += n;
         }
+        settle(c, unmapped);
         return ZTCode::ztOK;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        for (const Property& property : vertex.properties) {
+        for (Property& property : vertex.properties) {
             if (property.list) {
                 const std::uint8_t* p = reader.take(sizeOf(property.countType));
                 if (!p) return ZTCode::ztFileCorrupt;
@@ -723,12 +790,12 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
                 continue;
             }
             const std::uint8_t* p = reader.take(sizeOf(property.type));
-            if (!p || !decodeProperty(c, property.role, property.type, p, 0, i, 1)) {
+            if (!p || !decodeOrLeave(c, property, p, 0, i, 1, unmapped)) {
                 return ZTCode::ztFileCorrupt;
             }
         }
-        finishPoint(c, i);
     }
+    settle(c, unmapped);
     return ZTCode::ztOK;
 }
 
@@ -799,7 +866,7 @@ ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColum
     for (const Property& property : vertex->properties) hasAlpha |= property.role == Role::Alpha;
     Reader reader(file.get());
     ZTCode code = ZTCode::ztOK;
-    for (const Element& element : header.elements) {
+    for (Element& element : header.elements) {
         if (&element == vertex) {
             code = readVertices(reader, element, *columns, hasAlpha);
         } else if (!skipElement(reader, element)) {

@@ -21,7 +21,10 @@ namespace Velmora::Zentara::Data {
 // Read: positions as float or double, the usual property names of other
 // point-cloud tools; properties not known are skipped by their declared
 // type, other elements (faces, cameras, lists) are walked over. Positions
-// that are not finite make bad points. Refused, with nothing allocated for
+// that are not finite make bad points. Colours as floats from 0 to 1 are
+// scaled to 0..255; float fields for a whole-number column (another tool's
+// scalar fields) map only when every value fits, and are otherwise left
+// to that tool like properties not known. Refused, with nothing allocated for
 // the points: ASCII and big-endian files (ztUnknownFileFormat), another PLY
 // version (ztFutureFileFormat), an empty file (ztEmptyFile), anything
 // malformed, cut short, with counts the file cannot hold, with more

@@ -289,6 +289,88 @@ TEST(EnginePlyFile, ReadsWhatOtherToolsWrite) {
     EXPECT_EQ(c.classifications()[1], 3);
 }
 
+// A file of one vertex element whose properties are all floats.
+std::string floatPly(const std::vector<std::string>& names,
+                     const std::vector<std::vector<float>>& rows) {
+    std::string file = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                       std::to_string(rows.size()) + "\n";
+    for (const std::string& name : names) file += "property float " + name + "\n";
+    file += "end_header\n";
+    for (const auto& row : rows) {
+        for (float v : row) put(file, v);
+    }
+    return file;
+}
+
+TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFit) {
+    zttest::ScratchFolder folder;
+    const std::vector<std::string> names = {
+        "x", "y", "z", "red", "green", "blue", "alpha", "scalar_intensity",
+        "scalar_Classification", "scalar_region", "scalar_segment_id", "scalar_bad_pixel"};
+    const std::vector<std::vector<float>> fitting = {
+        {1, 2, 3, 0.0f, 0.5f, 1.0f, 1.0f, 0.25f, 2, -2, 7, 0},
+        {4, 5, 6, 1.0f, 0.2f, 0.0f, 0.5f, 9.5f, 0, 40000, 0, 1},
+        {7, 8, 9, 0.001f, 0.999f, 0.5f, 0.0f, -1.0f, 255, 0, 65535, 0},
+    };
+    ZTScanInfo info;
+    ZTScanColumns c;
+    ASSERT_EQ(ZTPlyFile::read(folder.write("fit.ply", floatPly(names, fitting)), info, c),
+              ZTCode::ztOK);
+    EXPECT_EQ(c.columns(), Data::kColumnColors | Data::kColumnIntensities |
+                               Data::kColumnClassifications | Data::kColumnRegions |
+                               Data::kColumnSegments);
+    const std::uint8_t colours[3][4] = {{0, 128, 255, 255}, {255, 51, 0, 128}, {0, 255, 128, 0}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& k = c.colors()[i];
+        EXPECT_TRUE(k.x == colours[i][0] && k.y == colours[i][1] && k.z == colours[i][2] &&
+                    k.w == colours[i][3]);
+        EXPECT_EQ(c.intensities()[i], fitting[i][7]);
+        EXPECT_EQ(c.classifications()[i], fitting[i][8]);
+        EXPECT_EQ(c.regions()[i], fitting[i][9]);
+        EXPECT_EQ(c.segments()[i], fitting[i][10]);
+        EXPECT_EQ(c.isBad(i), i == 1);
+    }
+
+    // Values that do not fit leave the field to its tool; the rest still map.
+    struct Case {
+        const char* what;
+        std::size_t column;
+        float value;
+        std::uint32_t columns;
+        bool secondBad;
+    };
+    const std::uint32_t all = c.columns();
+    const Case cases[] = {
+        {"colour above one", 4, 1.5f, all & ~Data::kColumnColors, true},
+        {"colour not a number", 3, std::nanf(""), all & ~Data::kColumnColors, true},
+        {"region not whole", 9, 0.5f, all & ~Data::kColumnRegions, true},
+        {"region past 32 bits", 9, 3e9f, all & ~Data::kColumnRegions, true},
+        {"segment below zero", 10, -1.0f, all & ~Data::kColumnSegments, true},
+        {"classification past 255", 8, 256.0f, all & ~Data::kColumnClassifications, true},
+        {"bad flag neither 0 nor 1", 11, 0.5f, all, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto rows = fitting;
+        rows[2][k.column] = k.value;
+        ASSERT_EQ(ZTPlyFile::read(folder.write("unfit.ply", floatPly(names, rows)), info, c),
+                  ZTCode::ztOK);
+        EXPECT_EQ(c.columns(), k.columns);
+        EXPECT_EQ(c.isBad(1), k.secondBad);
+        EXPECT_FALSE(c.isBad(0) || c.isBad(2));
+        if (!k.secondBad) EXPECT_EQ(c.x()[1], 4.0) << "a point not bad keeps its position";
+    }
+    // An unfit alpha leaves the colours opaque.
+    auto rows = fitting;
+    rows[0][6] = 2.0f;
+    ASSERT_EQ(ZTPlyFile::read(folder.write("alpha.ply", floatPly(names, rows)), info, c),
+              ZTCode::ztOK);
+    ASSERT_TRUE(c.has(Data::kColumnColors));
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(c.colors()[i].w, 255) << i;
+    EXPECT_EQ(c.colors()[1].x, 255);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged and refused files.
 
