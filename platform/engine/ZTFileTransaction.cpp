@@ -1,8 +1,14 @@
 #include "platform/engine/ZTFileTransaction.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace Velmora::Zentara::Data {
@@ -27,6 +33,48 @@ ZTCode codeOfErrno(int error) noexcept {
     }
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+// "<target>.tmp<digits>": the names begin gives the temporary files of a
+// target named `target`.
+bool isTemporaryOf(std::string_view file, std::string_view target) noexcept {
+    const std::size_t digits = target.size() + kTemporaryMark.size();
+    if (file.size() <= digits || file.substr(0, target.size()) != target ||
+        file.substr(target.size(), kTemporaryMark.size()) != kTemporaryMark) {
+        return false;
+    }
+    for (const char c : file.substr(digits)) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// A writer holds its temporary file locked until the rename, so the ones
+// that can be locked belong to saves that were killed.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& candidate = it->path();
+        if (!isTemporaryOf(candidate.filename().native(), name)) continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(candidate.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) noexcept {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 ZTFileTransaction::~ZTFileTransaction() { abandon(); }
@@ -36,24 +84,45 @@ ZTCode ZTFileTransaction::begin(const std::filesystem::path& target) noexcept {
     mError = ZTCode::ztOK;
     try {
         if (target.filename().empty()) return ZTCode::ztInvalidFilePath;
+        removeStaleTemporaries(target);
         std::random_device entropy;
         for (int attempt = 0; attempt < 16; ++attempt) {
             const unsigned long long tag =
                 (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
             std::filesystem::path temporary = target;
-            temporary += ".tmp" + std::to_string(tag);
-            // "x": never reuse a file that is already there.
-            errno = 0;
-            mFile = std::fopen(temporary.c_str(), "wbx");
-            if (mFile) {
-                mTarget = target;
-                mTemporary = std::move(temporary);
-                return ZTCode::ztOK;
+            temporary += std::string(kTemporaryMark) + std::to_string(tag);
+            // O_EXCL: never reuse a file that is already there.
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return codeOfErrno(errno);
             }
-            if (errno != EEXIST) return codeOfErrno(errno);
+            // Another writer's clean-up may have taken the file before the
+            // lock: then the name no longer leads to it.
+            struct stat mine {}, named {};
+            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!locked && errno == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
+            if (::fstat(fd, &mine) != 0 || ::stat(temporary.c_str(), &named) != 0 ||
+                !sameFile(mine, named)) {
+                ::close(fd);
+                continue;
+            }
+            mFile = ::fdopen(fd, "wb");
+            if (!mFile) {
+                ::close(fd);
+                ::unlink(temporary.c_str());
+                return ZTCode::ztOutOfMemory;
+            }
+            mTarget = target;
+            mTemporary = std::move(temporary);
+            return ZTCode::ztOK;
         }
         return ZTCode::ztFileOpenFailed;
     } catch (...) {
+        abandon();
         return ZTCode::ztOutOfMemory;
     }
 }
@@ -75,14 +144,12 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
         return error;
     }
     errno = 0;
-    const bool flushed = std::fflush(mFile) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(mFile) == 0;
-    mFile = nullptr;
-    if (!flushed || !closed) {
+    if (std::fflush(mFile) != 0) {
+        const int error = errno;
         abandon();
-        return flushError == ENOSPC ? ZTCode::ztNotEnoughDiskSpace : ZTCode::ztFailed;
+        return error == ENOSPC ? ZTCode::ztNotEnoughDiskSpace : ZTCode::ztFailed;
     }
+    // The file stays open, and so locked, until it has its name.
     std::error_code ec;
     if (replace) {
         std::filesystem::rename(mTemporary, mTarget, ec);
@@ -95,35 +162,33 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
         }
         if (!ec) {
             std::filesystem::remove(mTemporary, ec);
-            mTemporary.clear();
-            mTarget.clear();
-            return ZTCode::ztOK;
+            ec.clear();
+        } else {
+            // No hard links here: test, then rename.
+            ec.clear();
+            if (std::filesystem::exists(mTarget, ec)) {
+                abandon();
+                return ZTCode::ztFileAlreadyExist;
+            }
+            std::filesystem::rename(mTemporary, mTarget, ec);
         }
-        // No hard links here: test, then rename.
-        ec.clear();
-        if (std::filesystem::exists(mTarget, ec)) {
-            abandon();
-            return ZTCode::ztFileAlreadyExist;
-        }
-        std::filesystem::rename(mTemporary, mTarget, ec);
     }
     if (ec) {
         abandon();
         return ZTCode::ztFailed;
     }
+    std::fclose(mFile);
+    mFile = nullptr;
     mTemporary.clear();
     mTarget.clear();
     return ZTCode::ztOK;
 }
 
 void ZTFileTransaction::abandon() noexcept {
+    if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
     if (mFile) {
         std::fclose(mFile);
         mFile = nullptr;
-    }
-    if (!mTemporary.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(mTemporary, ec);
     }
     mTemporary.clear();
     mTarget.clear();

@@ -9,9 +9,11 @@
 namespace Velmora::Zentara::Data {
 
 // A file written whole or not at all: the bytes go to a new temporary file
-// beside the target, which commit then renames onto it. Until then the
-// target is untouched; a transaction that is not committed removes its
-// temporary file.
+// beside the target ("<target>.tmp<digits>", locked while it is written),
+// which commit then renames onto it. Until then the target is untouched; a
+// transaction that is not committed removes its temporary file, and begin
+// removes those of the same target that no writer holds any more (left by
+// a process that was killed).
 class ZTFileTransaction {
 public:
     ZTFileTransaction() noexcept = default;

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/ZTFileTransaction.h"
+#include "tests/support/ZTEngineScratch.h"
+
+namespace {
+
+using namespace Velmora::Zentara;
+using Data::ZTFileTransaction;
+using Foundation::ZTCode;
+
+ZTCode writeWhole(const std::filesystem::path& target, std::string_view bytes) {
+    ZTFileTransaction file;
+    if (const ZTCode code = file.begin(target); code != ZTCode::ztOK) return code;
+    file.write(bytes.data(), bytes.size());
+    return file.commit(true);
+}
+
+// A killed save leaves its temporary file behind; the next write of the
+// same target takes it away, and only files of that target's own pattern
+// that no writer still holds.
+TEST(EngineFileTransaction, StaleTemporaryFilesOfTheTargetGoWithItsNextWrite) {
+    zttest::ScratchFolder folder;
+    const std::vector<std::string> stale = {"scan.ply.tmp1", "scan.ply.tmp18446744073709551615"};
+    const std::vector<std::string> others = {
+        "scan.ply.tmp",     "scan.ply.tmp12a",  "scan.ply.tmpx1", "scan.ply.tmp-1",
+        "other.ply.tmp123", "xscan.ply.tmp123", "scan.ply.tmp 1", "scan.plytmp1",
+        "sub/scan.ply.tmp5"};
+    for (const auto& name : stale) folder.write(name, "left by a killed save");
+    for (const auto& name : others) folder.write(name, "not ours");
+    // A save still running elsewhere holds its temporary file locked.
+    const auto live = folder.write("scan.ply.tmp42", "being written");
+    const int held = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_EQ(writeWhole(folder / "scan.ply", "new"), ZTCode::ztOK);
+    ::close(held);
+    std::vector<std::string> expected = others;
+    expected.push_back("scan.ply");
+    expected.push_back("scan.ply.tmp42");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.files(), expected);
+    EXPECT_EQ(zttest::ScratchFolder::read(folder / "scan.ply"), "new");
+}
+
+}  // namespace
