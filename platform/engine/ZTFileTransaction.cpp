@@ -152,6 +152,13 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
     // The file stays open, and so locked, until it has its name.
     std::error_code ec;
     if (replace) {
+        // The file replaced keeps its permissions.
+        struct stat replaced {};
+        if (::stat(mTarget.c_str(), &replaced) == 0 &&
+            ::fchmod(::fileno(mFile), replaced.st_mode & 07777) != 0) {
+            abandon();
+            return ZTCode::ztFailed;
+        }
         std::filesystem::rename(mTemporary, mTarget, ec);
     } else {
         // A hard link is refused when the target exists, in one step.

@@ -23,8 +23,9 @@ public:
 
     Foundation::ZTCode begin(const std::filesystem::path& target) noexcept;
     bool write(const void* bytes, std::size_t count) noexcept;
-    // replace: the target is replaced when it exists. Otherwise an existing
-    // target is never overwritten and the answer is ztFileAlreadyExist.
+    // replace: the target is replaced when it exists, keeping its
+    // permissions. Otherwise an existing target is never overwritten and
+    // the answer is ztFileAlreadyExist.
     Foundation::ZTCode commit(bool replace) noexcept;
 
     // The code of the first write that failed.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -49,6 +50,24 @@ TEST(EngineFileTransaction, StaleTemporaryFilesOfTheTargetGoWithItsNextWrite) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.files(), expected);
     EXPECT_EQ(zttest::ScratchFolder::read(folder / "scan.ply"), "new");
+}
+
+mode_t modeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+TEST(EngineFileTransaction, AReplacedFileKeepsItsPermissions) {
+    zttest::ScratchFolder folder;
+    for (const mode_t mode : {0640, 0600, 0755, 0444}) {
+        SCOPED_TRACE(mode);
+        const auto target = folder.write("site.ztp", "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_EQ(writeWhole(target, "new"), ZTCode::ztOK);
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(zttest::ScratchFolder::read(target), "new");
+    }
 }
 
 }  // namespace
