@@ -71,6 +71,15 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
     }
 }
 
+// Renaming onto a link would put a file in the link's place and leave the
+// file it leads to as it was: the bytes go where the link leads.
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+    std::filesystem::path target = std::filesystem::canonical(path, ec);
+    return ec ? path : target;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) noexcept {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -79,11 +88,12 @@ bool sameFile(const struct stat& a, const struct stat& b) noexcept {
 
 ZTFileTransaction::~ZTFileTransaction() { abandon(); }
 
-ZTCode ZTFileTransaction::begin(const std::filesystem::path& target) noexcept {
+ZTCode ZTFileTransaction::begin(const std::filesystem::path& link) noexcept {
     abandon();
     mError = ZTCode::ztOK;
     try {
-        if (target.filename().empty()) return ZTCode::ztInvalidFilePath;
+        if (link.filename().empty()) return ZTCode::ztInvalidFilePath;
+        const std::filesystem::path target = linkTarget(link);
         removeStaleTemporaries(target);
         std::random_device entropy;
         for (int attempt = 0; attempt < 16; ++attempt) {

@@ -21,6 +21,8 @@ public:
     ZTFileTransaction& operator=(const ZTFileTransaction&) = delete;
     ~ZTFileTransaction();
 
+    // A target that is a symbolic link is written through: the file it
+    // leads to is replaced and the link stays.
     Foundation::ZTCode begin(const std::filesystem::path& target) noexcept;
     bool write(const void* bytes, std::size_t count) noexcept;
     // replace: the target is replaced when it exists, keeping its

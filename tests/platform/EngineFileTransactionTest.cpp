@@ -70,4 +70,25 @@ TEST(EngineFileTransaction, AReplacedFileKeepsItsPermissions) {
     }
 }
 
+// A link inside the folder stays a link, and the file it leads to gets
+// the new bytes.
+TEST(EngineFileTransaction, WritesThroughALinkReachTheFileItLeadsTo) {
+    zttest::ScratchFolder folder;
+    const auto data = folder.write("data/scan.ply", "old");
+    std::filesystem::create_symlink("data/scan.ply", folder / "near.ply");
+    std::filesystem::create_symlink(folder / "near.ply", folder / "far.ply");
+    for (const char* link : {"near.ply", "far.ply"}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(writeWhole(folder / link, link), ZTCode::ztOK);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / link));
+        EXPECT_EQ(zttest::ScratchFolder::read(data), link);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "near.ply"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"scan.ply"}) << "no temporary file is left";
+}
+
 }  // namespace
