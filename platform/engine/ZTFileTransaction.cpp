@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -80,6 +81,24 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
     return ec ? path : target;
 }
 
+constinit std::atomic<std::uint64_t> gFileSyncs{0};
+constinit std::atomic<std::uint64_t> gFolderSyncs{0};
+
+bool syncFile(int fd) noexcept {
+    if (::fsync(fd) != 0) return false;
+    gFileSyncs.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// A rename lasts through a power loss only once its folder is on storage too.
+void syncFolderOf(const std::filesystem::path& file) noexcept {
+    const std::filesystem::path folder = file.parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fsync(fd) == 0) gFolderSyncs.fetch_add(1, std::memory_order_relaxed);
+    ::close(fd);
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) noexcept {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -87,6 +106,10 @@ bool sameFile(const struct stat& a, const struct stat& b) noexcept {
 }  // namespace
 
 ZTFileTransaction::~ZTFileTransaction() { abandon(); }
+
+ZTFileTransaction::Syncs ZTFileTransaction::syncs() noexcept {
+    return {gFileSyncs.load(std::memory_order_relaxed), gFolderSyncs.load(std::memory_order_relaxed)};
+}
 
 ZTCode ZTFileTransaction::begin(const std::filesystem::path& link) noexcept {
     abandon();
@@ -153,8 +176,17 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
         abandon();
         return error;
     }
+    // The file replaced keeps its permissions.
+    struct stat replaced {};
+    if (replace && ::stat(mTarget.c_str(), &replaced) == 0 &&
+        ::fchmod(::fileno(mFile), replaced.st_mode & 07777) != 0) {
+        abandon();
+        return ZTCode::ztFailed;
+    }
+    // On storage before it takes the target's name, so that no power loss
+    // leaves the name on a file without its bytes.
     errno = 0;
-    if (std::fflush(mFile) != 0) {
+    if (std::fflush(mFile) != 0 || !syncFile(::fileno(mFile))) {
         const int error = errno;
         abandon();
         return error == ENOSPC ? ZTCode::ztNotEnoughDiskSpace : ZTCode::ztFailed;
@@ -162,13 +194,6 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
     // The file stays open, and so locked, until it has its name.
     std::error_code ec;
     if (replace) {
-        // The file replaced keeps its permissions.
-        struct stat replaced {};
-        if (::stat(mTarget.c_str(), &replaced) == 0 &&
-            ::fchmod(::fileno(mFile), replaced.st_mode & 07777) != 0) {
-            abandon();
-            return ZTCode::ztFailed;
-        }
         std::filesystem::rename(mTemporary, mTarget, ec);
     } else {
         // A hard link is refused when the target exists, in one step.
@@ -194,6 +219,7 @@ ZTCode ZTFileTransaction::commit(bool replace) noexcept {
         abandon();
         return ZTCode::ztFailed;
     }
+    syncFolderOf(mTarget);
     std::fclose(mFile);
     mFile = nullptr;
     mTemporary.clear();

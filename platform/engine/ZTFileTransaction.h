@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -13,7 +14,8 @@ namespace Velmora::Zentara::Data {
 // which commit then renames onto it. Until then the target is untouched; a
 // transaction that is not committed removes its temporary file, and begin
 // removes those of the same target that no writer holds any more (left by
-// a process that was killed).
+// a process that was killed). A commit flushes the file to storage before
+// the rename and its folder after it.
 class ZTFileTransaction {
 public:
     ZTFileTransaction() noexcept = default;
@@ -32,6 +34,13 @@ public:
 
     // The code of the first write that failed.
     Foundation::ZTCode writeError() const noexcept { return mError; }
+
+    // Flushes to storage since the process began, of files and of folders.
+    struct Syncs {
+        std::uint64_t files = 0;
+        std::uint64_t folders = 0;
+    };
+    static Syncs syncs() noexcept;
 
 private:
     void abandon() noexcept;

@@ -91,4 +91,28 @@ TEST(EngineFileTransaction, WritesThroughALinkReachTheFileItLeadsTo) {
     EXPECT_EQ(names, std::vector<std::string>{"scan.ply"}) << "no temporary file is left";
 }
 
+// Renames reach storage only with the folder; the bytes must be there first.
+TEST(EngineFileTransaction, ACommitFlushesTheFileBeforeItsRenameAndTheFolderAfter) {
+    zttest::ScratchFolder folder;
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        const auto before = ZTFileTransaction::syncs();
+        ZTFileTransaction file;
+        ASSERT_EQ(file.begin(folder / "a.ztp"), ZTCode::ztOK);
+        file.write("x", 1);
+        ASSERT_EQ(file.commit(replace), ZTCode::ztOK);
+        const auto after = ZTFileTransaction::syncs();
+        EXPECT_EQ(after.files - before.files, 1u);
+        EXPECT_EQ(after.folders - before.folders, 1u);
+    }
+    const auto before = ZTFileTransaction::syncs();
+    {
+        ZTFileTransaction abandoned;
+        ASSERT_EQ(abandoned.begin(folder / "b.ztp"), ZTCode::ztOK);
+        abandoned.write("x", 1);
+    }
+    EXPECT_EQ(ZTFileTransaction::syncs().files, before.files);
+    EXPECT_EQ(ZTFileTransaction::syncs().folders, before.folders);
+}
+
 }  // namespace
