@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/engine/ZTFileTransaction.h"
 #include "platform/engine/ZTIdentifiers.h"
@@ -106,11 +108,19 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
         p.mFolder = file.parent_path();
         p.mWritable = access != ZTFileAccess::ReadOnly;
         p.mUserEdits = userEdits;
+        // One file under two names (a link) would load as two scans.
+        std::unordered_set<std::string> files;
         for (std::size_t k = 0; k < record.scans.size(); ++k) {
             const ZTProjectScanEntry& entry = record.scans[k];
             std::filesystem::path scanPath;
             code = ZTProjectFile::resolveScanPath(p.mFolder, entry.path, scanPath);
             if (code != ZTCode::ztOK) return {};
+            std::filesystem::path canonical = std::filesystem::canonical(scanPath, ec);
+            if (!ec && !files.insert(canonical.native()).second) {
+                code = ZTCode::ztDuplicateFiles;
+                return {};
+            }
+            ec.clear();
             ZTSharedPtr<ZTScanData> data = ZTScanData::open(scanPath, p.mWritable, true, code);
             if (!data.get()) return {};
             // The project file is the authority on a scan's id and place.

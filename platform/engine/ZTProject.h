@@ -44,6 +44,8 @@ class ZTScanPointIterator;
 // what iterations see and are always taken.
 class ZTProject : public KvGeHeapObject<ZTProject> {
 public:
+    // Besides the project file's own codes (ZTProjectFile::read): a scan
+    // file's, and ztDuplicateFiles for two entries that lead to one file.
     static Foundation::ZTSharedPtr<ZTProject> loadFromFile(const Foundation::ZTString& path,
                                                            ZTFileAccess access,
                                                            ZTProjectUserEdits userEdits,

@@ -172,6 +172,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
     ASSERT_TRUE(zttest::writeSweep(
         folder.path().parent_path() / (folder.path().filename().string() + "-outside.ply"), 10, 0));
     std::filesystem::create_directory_symlink(folder.path().parent_path(), folder / "up");
+    std::filesystem::create_symlink("a.ply", folder / "alias.ply");
+    std::filesystem::create_directory_symlink(".", folder / "here");
     folder.write("broken.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 9\n");
     struct Case {
         std::string what;
@@ -192,6 +194,10 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         {"not-a-number transform", with(scanA + " 1 0 0", scanA + " nan 0 0"),
          ZTCode::ztInvalidProject},
         {"scan listed twice", with("raw/b.ply", "a.ply"), ZTCode::ztDuplicateFiles},
+        {"scan listed again through a link", with("raw/b.ply", "alias.ply"),
+         ZTCode::ztDuplicateFiles},
+        {"scan listed again through a linked folder", with("raw/b.ply", "here/a.ply"),
+         ZTCode::ztDuplicateFiles},
         {"id listed twice", with(kIdB.getString(), kIdA.getString()), ZTCode::ztInvalidProject},
         {"missing scan file", with(" a.ply", " gone.ply"), ZTCode::ztFileNotExist},
         {"broken scan file", with(" a.ply", " broken.ply"), ZTCode::ztFileCorrupt},
