@@ -1,5 +1,6 @@
 #include "platform/engine/ZTPlyFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -197,8 +198,11 @@ bool roleTakes(Role role, Type type) noexcept {
     }
 }
 
+// Declarations keep their header line, so that a rewrite carries what it
+// does not interpret as it was written.
 struct Property {
     std::string name;
+    std::string declaration;
     bool list = false;
     Type type = Type::UInt8;       // the item type of a list
     Type countType = Type::UInt8;  // lists only
@@ -207,6 +211,7 @@ struct Property {
 
 struct Element {
     std::string name;
+    std::string declaration;
     std::uint64_t count = 0;
     std::vector<Property> properties;
     bool hasList = false;
@@ -215,6 +220,7 @@ struct Element {
 
 struct Header {
     std::vector<Element> elements;
+    std::vector<std::string> notes;  // comments and other tools' obj_info lines
     std::size_t dataOffset = 0;
     bool sawFormat = false;
     bool sawGrid = false;
@@ -239,8 +245,12 @@ bool parseText(const std::vector<std::string_view>& tokens, Foundation::ZTString
 
 // The lines "obj_info zt_..." that this engine writes; other obj_info lines
 // belong to other tools and are left alone.
-bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, ZTScanInfo& info) {
-    if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") return true;
+bool parseObjInfo(const std::vector<std::string_view>& tokens, std::string_view line,
+                  Header& header, ZTScanInfo& info) {
+    if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") {
+        header.notes.emplace_back(line);
+        return true;
+    }
     const std::string_view key = tokens[1];
     if (key == "zt_name") {
         info.hasName = true;
@@ -306,9 +316,10 @@ bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, Z
 // Names of a header, views into its bytes.
 using NameSet = std::unordered_set<std::string_view>;
 
-ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& element,
-                     NameSet& names) {
+ZTCode parseProperty(const std::vector<std::string_view>& tokens, std::string_view line,
+                     Element& element, NameSet& names) {
     Property property;
+    property.declaration = line;
     if (tokens.size() == 5 && tokens[1] == "list") {
         if (!typeOf(tokens[2], property.countType) || !isInteger(property.countType) ||
             !typeOf(tokens[3], property.type)) {
@@ -369,7 +380,10 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
         ZTEngineText::forEachToken(line, [&](std::string_view t) { tokens.push_back(t); });
         if (tokens.empty()) return ZTCode::ztFileCorrupt;
         const std::string_view keyword = tokens[0];
-        if (keyword == "comment") continue;
+        if (keyword == "comment") {
+            header.notes.emplace_back(line);
+            continue;
+        }
         if (keyword == "end_header") {
             if (tokens.size() != 1 || !header.sawFormat) return ZTCode::ztFileCorrupt;
             header.dataOffset = at;
@@ -381,7 +395,7 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
             if (code != ZTCode::ztOK) return code;
             header.sawFormat = true;
         } else if (keyword == "obj_info") {
-            if (!parseObjInfo(tokens, header, info)) return ZTCode::ztFileCorrupt;
+            if (!parseObjInfo(tokens, line, header, info)) return ZTCode::ztFileCorrupt;
         } else if (keyword == "element") {
             Element element;
             if (!header.sawFormat || tokens.size() != 3 ||
@@ -389,6 +403,7 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
                 return ZTCode::ztFileCorrupt;
             }
             element.name = tokens[1];
+            element.declaration = line;
             if (header.elements.size() >= ZTPlyFile::kMaxElements ||
                 !elementNames.insert(tokens[1]).second) {
                 return ZTCode::ztFileCorrupt;
@@ -397,7 +412,8 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
             propertyNames.clear();
         } else if (keyword == "property") {
             if (header.elements.empty()) return ZTCode::ztFileCorrupt;
-            const ZTCode code = parseProperty(tokens, header.elements.back(), propertyNames);
+            const ZTCode code =
+                parseProperty(tokens, line, header.elements.back(), propertyNames);
             if (code != ZTCode::ztOK) return code;
         } else {
             return ZTCode::ztFileCorrupt;
@@ -524,31 +540,47 @@ private:
     std::size_t mEnd = 0;
 };
 
+// Walks over n bytes, copying them to `copy` when there is one.
+bool pass(Reader& reader, std::uint64_t n, ZTFileTransaction* copy) {
+    if (!copy) return reader.skip(n);
+    while (n > 0) {
+        const std::size_t piece = static_cast<std::size_t>(n < Reader::kCapacity ? n : Reader::kCapacity);
+        const std::uint8_t* p = reader.take(piece);
+        if (!p || !copy->write(p, piece)) return false;
+        n -= piece;
+    }
+    return true;
+}
+
 // Walks over one record of an element with lists.
-bool skipRecord(Reader& reader, const Element& element) {
+bool passRecord(Reader& reader, const Element& element, ZTFileTransaction* copy) {
     for (const Property& property : element.properties) {
         if (!property.list) {
-            if (!reader.skip(sizeOf(property.type))) return false;
+            if (!pass(reader, sizeOf(property.type), copy)) return false;
             continue;
         }
         const std::uint8_t* p = reader.take(sizeOf(property.countType));
         if (!p) return false;
         const double count = load(p, property.countType);
         if (count < 0.0) return false;
-        if (!reader.skip(static_cast<std::uint64_t>(count) * sizeOf(property.type))) return false;
+        if (copy && !copy->write(p, sizeOf(property.countType))) return false;
+        if (!pass(reader, static_cast<std::uint64_t>(count) * sizeOf(property.type), copy)) {
+            return false;
+        }
     }
     return true;
 }
 
-bool skipElement(Reader& reader, const Element& element) {
+// An element this engine does not read: walked over, or copied as it is.
+bool passElement(Reader& reader, const Element& element, ZTFileTransaction* copy = nullptr) {
     if (!element.hasList) {
         if (element.fixedSize != 0 && element.count > ~std::uint64_t(0) / element.fixedSize) {
             return false;
         }
-        return reader.skip(element.count * element.fixedSize);
+        return pass(reader, element.count * element.fixedSize, copy);
     }
     for (std::uint64_t r = 0; r < element.count; ++r) {
-        if (!skipRecord(reader, element)) return false;
+        if (!passRecord(reader, element, copy)) return false;
     }
     return true;
 }
@@ -750,12 +782,12 @@ void settle(ZTScanColumns& c, const Unmapped& unmapped) noexcept {
     }
 }
 
-ZTCode readVertices(Reader& reader, Element& vertex, ZTScanColumns& c, bool hasAlpha) {
+ZTCode readVertices(Reader& reader, Element& vertex, ZTScanColumns& c, bool hasAlpha,
+                    Unmapped& unmapped) {
     const auto count = static_cast<std::uint32_t>(vertex.count);
     if (c.has(kColumnColors) && !hasAlpha) {
         for (std::uint32_t i = 0; i < count; ++i) c.colors()[i].w = 255;
     }
-    Unmapped unmapped;
     if (!vertex.hasList) {
         const std::size_t size = static_cast<std::size_t>(vertex.fixedSize);
         const std::uint32_t perChunk =
@@ -809,73 +841,94 @@ ZTCode openCode(const std::filesystem::path& path) {
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : mFile(std::fopen(path.c_str(), "rb")) {}
+    File() noexcept = default;
     ~File() {
         if (mFile) std::fclose(mFile);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    bool open(const std::filesystem::path& path) noexcept {
+        mFile = std::fopen(path.c_str(), "rb");
+        return mFile != nullptr;
+    }
     std::FILE* get() const noexcept { return mFile; }
 
 private:
-    std::FILE* mFile;
+    std::FILE* mFile = nullptr;
 };
 
-ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColumns* columns) {
-    info = ZTScanInfo();
+// A scan file opened and its header read and checked, positioned at its data.
+struct OpenScan {
+    File file;
+    Header header;
+    Element* vertex = nullptr;
+    std::uint32_t columns = 0;  // those its vertex properties fill
+};
+
+ZTCode openScan(const std::filesystem::path& path, ZTScanInfo& info, OpenScan& scan) {
     if (path.empty()) return ZTCode::ztInvalidFilePath;
     if (const ZTCode code = openCode(path); code != ZTCode::ztOK) return code;
     std::error_code ec;
     const std::uint64_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return ZTCode::ztFileOpenFailed;
-    File file(path);
-    if (!file.get()) return ZTCode::ztFileOpenFailed;
+    if (ec || !scan.file.open(path)) return ZTCode::ztFileOpenFailed;
 
     std::string start(static_cast<std::size_t>(fileSize < ZTPlyFile::kMaxHeaderBytes
                                                    ? fileSize
                                                    : ZTPlyFile::kMaxHeaderBytes),
                       '\0');
-    if (std::fread(start.data(), 1, start.size(), file.get()) != start.size()) {
+    if (std::fread(start.data(), 1, start.size(), scan.file.get()) != start.size()) {
         return ZTCode::ztFileOpenFailed;
     }
-    Header header;
+    Header& header = scan.header;
     if (const ZTCode code = parseHeader(start, fileSize, header, info); code != ZTCode::ztOK) {
         return code;
     }
-    Element* vertex = nullptr;
     for (Element& element : header.elements) {
-        if (element.name == "vertex") vertex = &element;
+        if (element.name == "vertex") scan.vertex = &element;
     }
-    if (!vertex) return ZTCode::ztFileCorrupt;
-    std::uint32_t wanted = 0;
-    if (const ZTCode code = assignRoles(*vertex, wanted); code != ZTCode::ztOK) return code;
-    if (const ZTCode code = checkInfo(header, info, vertex->count); code != ZTCode::ztOK) {
+    if (!scan.vertex) return ZTCode::ztFileCorrupt;
+    if (const ZTCode code = assignRoles(*scan.vertex, scan.columns); code != ZTCode::ztOK) {
+        return code;
+    }
+    if (const ZTCode code = checkInfo(header, info, scan.vertex->count); code != ZTCode::ztOK) {
         return code;
     }
     if (!countsFit(header, fileSize)) return ZTCode::ztFileCorrupt;
-    if (vertex->count > std::numeric_limits<std::uint32_t>::max()) return ZTCode::ztOutOfMemory;
-    if (!columns) return ZTCode::ztOK;
-
-    if (std::fseek(file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
+    if (scan.vertex->count > std::numeric_limits<std::uint32_t>::max()) {
+        return ZTCode::ztOutOfMemory;
+    }
+    if (std::fseek(scan.file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
         return ZTCode::ztFileCorrupt;
     }
-    if (!columns->allocate(static_cast<std::uint32_t>(vertex->count), wanted)) {
+    return ZTCode::ztOK;
+}
+
+ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColumns* columns) {
+    info = ZTScanInfo();
+    OpenScan scan;
+    if (const ZTCode code = openScan(path, info, scan); code != ZTCode::ztOK || !columns) {
+        return code;
+    }
+    Element* vertex = scan.vertex;
+    if (!columns->allocate(static_cast<std::uint32_t>(vertex->count), scan.columns)) {
         return ZTCode::ztOutOfMemory;
     }
     bool hasAlpha = false;
     for (const Property& property : vertex->properties) hasAlpha |= property.role == Role::Alpha;
-    Reader reader(file.get());
+    Reader reader(scan.file.get());
+    Unmapped unmapped;
     ZTCode code = ZTCode::ztOK;
-    for (Element& element : header.elements) {
+    for (Element& element : scan.header.elements) {
         if (&element == vertex) {
-            code = readVertices(reader, element, *columns, hasAlpha);
-        } else if (!skipElement(reader, element)) {
+            code = readVertices(reader, element, *columns, hasAlpha, unmapped);
+        } else if (!passElement(reader, element)) {
             code = ZTCode::ztFileCorrupt;
         }
         if (code != ZTCode::ztOK) break;
     }
     if (code == ZTCode::ztOK && !columns->updateBlockBoxes()) code = ZTCode::ztOutOfMemory;
     if (code != ZTCode::ztOK) columns->clear();
+    info.unmappedRoles = unmapped.roles;
     return code;
 }
 
@@ -898,23 +951,188 @@ std::string angles(const Foundation::ZTSphericalModel::AngularParameters& a) {
            ZTEngineText::formatDouble(a.step);
 }
 
-ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
-                 const std::uint8_t* drop) {
+constexpr std::string_view kOwnComment = "comment written by the VlmZt engine";
+
+// The vertex properties this engine writes: their declarations, and each
+// point's record of them.
+class OwnRecord {
+public:
+    OwnRecord(const ZTScanColumns& c, bool anyBad) noexcept : mColumns(c), mBad(anyBad) {
+        mSize = 24 + (c.has(kColumnNormals) ? 12 : 0) + (c.has(kColumnColors) ? 4 : 0) +
+                (c.has(kColumnIntensities) ? 4 : 0) + (c.has(kColumnClassifications) ? 1 : 0) +
+                (c.has(kColumnRegions) ? 4 : 0) + (c.has(kColumnSegments) ? 2 : 0) +
+                (anyBad ? 1 : 0);
+    }
+
+    std::size_t size() const noexcept { return mSize; }
+
+    void declare(std::string& header, std::vector<std::string_view>& names) const {
+        const auto property = [&](std::string_view type, std::string_view name) {
+            line(header, "property", type, name);
+            names.push_back(name);
+        };
+        for (const char* name : {"x", "y", "z"}) property("double", name);
+        if (mColumns.has(kColumnNormals)) {
+            for (const char* name : {"nx", "ny", "nz"}) property("float", name);
+        }
+        if (mColumns.has(kColumnColors)) {
+            for (const char* name : {"red", "green", "blue", "alpha"}) property("uchar", name);
+        }
+        if (mColumns.has(kColumnIntensities)) property("float", "intensity");
+        if (mColumns.has(kColumnClassifications)) property("uchar", "classification");
+        if (mColumns.has(kColumnRegions)) property("int", "region");
+        if (mColumns.has(kColumnSegments)) property("ushort", "segment_id");
+        if (mBad) property("uchar", "bad_pixel");
+    }
+
+    std::uint8_t* encode(std::uint8_t* p, std::uint32_t i, bool bad) const noexcept {
+        const ZTScanColumns& c = mColumns;
+        // Other tools do not read the flag: without a position they show no
+        // point where a bad one would sit at the origin.
+        constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+        storeLittle(p, bad ? kNoPosition : c.x()[i]);
+        storeLittle(p + 8, bad ? kNoPosition : c.y()[i]);
+        storeLittle(p + 16, bad ? kNoPosition : c.z()[i]);
+        p += 24;
+        if (c.has(kColumnNormals)) {
+            storeLittle(p, c.nx()[i]);
+            storeLittle(p + 4, c.ny()[i]);
+            storeLittle(p + 8, c.nz()[i]);
+            p += 12;
+        }
+        if (c.has(kColumnColors)) {
+            const auto& color = c.colors()[i];
+            p[0] = color.x;
+            p[1] = color.y;
+            p[2] = color.z;
+            p[3] = color.w;
+            p += 4;
+        }
+        if (c.has(kColumnIntensities)) {
+            storeLittle(p, c.intensities()[i]);
+            p += 4;
+        }
+        if (c.has(kColumnClassifications)) *p++ = c.classifications()[i];
+        if (c.has(kColumnRegions)) {
+            storeLittle(p, c.regions()[i]);
+            p += 4;
+        }
+        if (c.has(kColumnSegments)) {
+            storeLittle(p, c.segments()[i]);
+            p += 2;
+        }
+        if (mBad) *p++ = bad ? 1 : 0;
+        return p;
+    }
+
+private:
+    const ZTScanColumns& mColumns;
+    bool mBad;
+    std::size_t mSize;
+};
+
+// What a rewrite carries over from the file the points were read from: its
+// other elements, its notes, and the vertex properties left to other tools.
+struct Carried {
+    OpenScan scan;
+    struct Field {
+        const Property* property;
+        std::size_t offset;  // in the original record
+        std::size_t size;
+    };
+    std::vector<Field> fields;
+    std::size_t fieldBytes = 0;
+};
+
+ZTCode carry(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
+             Carried& carried) {
+    ZTScanInfo now;
+    if (const ZTCode code = openScan(path, now, carried.scan); code != ZTCode::ztOK) return code;
+    const Element& vertex = *carried.scan.vertex;
+    // Points read from another version of the file would be given others' values.
+    if (vertex.count != c.size() || now.structured != info.structured ||
+        now.gridWidth != info.gridWidth || now.gridHeight != info.gridHeight) {
+        return ZTCode::ztFileCorrupt;
+    }
+    // Per-point lists could only be carried by reading each point's length.
+    if (vertex.hasList) return ZTCode::ztNotImplemented;
+    const Unmapped unmapped{info.unmappedRoles};
+    std::size_t offset = 0;
+    for (const Property& property : vertex.properties) {
+        const std::size_t size = sizeOf(property.type);
+        if (property.role == Role::Skip || unmapped.has(property.role)) {
+            carried.fields.push_back({&property, offset, size});
+            carried.fieldBytes += size;
+        }
+        offset += size;
+    }
+    return ZTCode::ztOK;
+}
+
+// The vertex records, each with the fields carried from its original
+// record when there is one, read in step.
+bool writeVertices(ZTFileTransaction& file, const OwnRecord& own, const ZTScanColumns& c,
+                   const std::uint8_t* drop, const Carried* carried, Reader* reader) {
+    const std::uint32_t size = c.size();
+    const std::size_t originalSize =
+        carried ? static_cast<std::size_t>(carried->scan.vertex->fixedSize) : 0;
+    const std::size_t record = own.size() + (carried ? carried->fieldBytes : 0);
+    constexpr std::uint32_t kChunk = 16384;
+    const std::uint32_t perChunk =
+        originalSize == 0 ? kChunk
+                          : static_cast<std::uint32_t>(std::min<std::size_t>(
+                                kChunk, Reader::kCapacity / originalSize));
+    if (perChunk == 0) return false;
+    std::vector<std::uint8_t> bytes(std::size_t(perChunk) * record);
+    for (std::uint32_t first = 0; first < size;) {
+        const std::uint32_t n = size - first < perChunk ? size - first : perChunk;
+        const std::uint8_t* original = nullptr;
+        if (carried && originalSize != 0) {
+            original = reader->take(std::size_t(n) * originalSize);
+            if (!original) return false;
+        }
+        std::uint8_t* p = bytes.data();
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t i = first + k;
+            const std::uint8_t plan = drop ? drop[i] : 0;
+            if (plan == ZTPlyFile::kDropped) continue;
+            p = own.encode(p, i, c.isBad(i) || plan == ZTPlyFile::kMadeBad);
+            if (!carried) continue;
+            for (const Carried::Field& field : carried->fields) {
+                std::memcpy(p, original + std::size_t(k) * originalSize + field.offset, field.size);
+                p += field.size;
+            }
+        }
+        if (!file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()))) return false;
+        first += n;
+    }
+    return true;
+}
+
+ZTCode stageFile(ZTFileTransaction& file, const std::filesystem::path& path,
+                 const ZTScanInfo& info, const ZTScanColumns& c, const std::uint8_t* drop,
+                 bool rewrite) {
     if (path.empty()) return ZTCode::ztInvalidFilePath;
     const std::uint32_t size = c.size();
     std::uint64_t kept = 0;
     bool anyBad = false;
     for (std::uint32_t i = 0; i < size; ++i) {
-        if (drop && drop[i]) continue;
+        const std::uint8_t plan = drop ? drop[i] : 0;
+        if (plan == ZTPlyFile::kDropped) continue;
         ++kept;
-        anyBad = anyBad || c.isBad(i);
+        anyBad = anyBad || c.isBad(i) || plan == ZTPlyFile::kMadeBad;
     }
     if (info.structured && kept != info.gridWidth * info.gridHeight) return ZTCode::ztBadArgument;
+    Carried carried;
+    if (rewrite) {
+        if (const ZTCode code = carry(path, info, c, carried); code != ZTCode::ztOK) return code;
+    }
+    const OwnRecord own(c, anyBad);
 
     std::string header;
     line(header, "ply");
     line(header, "format binary_little_endian 1.0");
-    line(header, "comment written by the VlmZt engine");
+    line(header, kOwnComment);
     line(header, "obj_info zt_name", ZTEngineText::escape(ZTEngineText::toUtf8(info.name)));
     if (info.hasId) line(header, "obj_info zt_id", info.id.getString());
     line(header, "obj_info zt_group_id", std::to_string(info.groupId));
@@ -927,91 +1145,58 @@ ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, cons
         line(header, "obj_info zt_azimuth", angles(info.azimuth));
         line(header, "obj_info zt_elevation", angles(info.elevation));
     }
-    line(header, "element vertex", std::to_string(kept));
-    std::size_t record = 24;
-    for (const char* name : {"x", "y", "z"}) line(header, "property double", name);
-    if (c.has(kColumnNormals)) {
-        for (const char* name : {"nx", "ny", "nz"}) line(header, "property float", name);
-        record += 12;
-    }
-    if (c.has(kColumnColors)) {
-        for (const char* name : {"red", "green", "blue", "alpha"}) {
-            line(header, "property uchar", name);
+    const auto declareVertices = [&] {
+        line(header, "element vertex", std::to_string(kept));
+        std::vector<std::string_view> names;
+        own.declare(header, names);
+        if (!rewrite) return true;
+        // A carried property must not meet one of ours under its name.
+        const NameSet ours(names.begin(), names.end());
+        for (const Carried::Field& field : carried.fields) {
+            if (ours.count(field.property->name)) return false;
+            line(header, field.property->declaration);
         }
-        record += 4;
-    }
-    if (c.has(kColumnIntensities)) {
-        line(header, "property float intensity");
-        record += 4;
-    }
-    if (c.has(kColumnClassifications)) {
-        line(header, "property uchar classification");
-        record += 1;
-    }
-    if (c.has(kColumnRegions)) {
-        line(header, "property int region");
-        record += 4;
-    }
-    if (c.has(kColumnSegments)) {
-        line(header, "property ushort segment_id");
-        record += 2;
-    }
-    if (anyBad) {
-        line(header, "property uchar bad_pixel");
-        record += 1;
+        return true;
+    };
+    if (rewrite) {
+        for (const std::string& note : carried.scan.header.notes) {
+            if (note != kOwnComment) line(header, note);
+        }
+        for (const Element& element : carried.scan.header.elements) {
+            if (&element == carried.scan.vertex) {
+                if (!declareVertices()) return ZTCode::ztNotImplemented;
+                continue;
+            }
+            line(header, element.declaration);
+            for (const Property& property : element.properties) line(header, property.declaration);
+        }
+    } else {
+        declareVertices();
     }
     line(header, "end_header");
 
-    ZTFileTransaction file;
     if (const ZTCode code = file.begin(path); code != ZTCode::ztOK) return code;
     file.write(header.data(), header.size());
-    constexpr std::uint32_t kChunk = 16384;
-    std::vector<std::uint8_t> bytes(std::size_t(kChunk) * record);
-    std::uint32_t i = 0;
-    while (i < size) {
-        std::uint8_t* p = bytes.data();
-        std::uint32_t inChunk = 0;
-        for (; i < size && inChunk < kChunk; ++i) {
-            if (drop && drop[i]) continue;
-            ++inChunk;
-            // Other tools do not read the flag: without a position they
-            // show no point where a bad one would sit at the origin.
-            const bool bad = c.isBad(i);
-            constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
-            storeLittle(p, bad ? kNoPosition : c.x()[i]);
-            storeLittle(p + 8, bad ? kNoPosition : c.y()[i]);
-            storeLittle(p + 16, bad ? kNoPosition : c.z()[i]);
-            p += 24;
-            if (c.has(kColumnNormals)) {
-                storeLittle(p, c.nx()[i]);
-                storeLittle(p + 4, c.ny()[i]);
-                storeLittle(p + 8, c.nz()[i]);
-                p += 12;
-            }
-            if (c.has(kColumnColors)) {
-                const auto& color = c.colors()[i];
-                p[0] = color.x;
-                p[1] = color.y;
-                p[2] = color.z;
-                p[3] = color.w;
-                p += 4;
-            }
-            if (c.has(kColumnIntensities)) {
-                storeLittle(p, c.intensities()[i]);
-                p += 4;
-            }
-            if (c.has(kColumnClassifications)) *p++ = c.classifications()[i];
-            if (c.has(kColumnRegions)) {
-                storeLittle(p, c.regions()[i]);
-                p += 4;
-            }
-            if (c.has(kColumnSegments)) {
-                storeLittle(p, c.segments()[i]);
-                p += 2;
-            }
-            if (anyBad) *p++ = bad ? 1 : 0;
+    if (!rewrite) {
+        writeVertices(file, own, c, drop, nullptr, nullptr);
+    } else {
+        Reader reader(carried.scan.file.get());
+        for (const Element& element : carried.scan.header.elements) {
+            const bool ok = &element == carried.scan.vertex
+                                ? writeVertices(file, own, c, drop, &carried, &reader)
+                                : passElement(reader, element, &file);
+            // A file that no longer holds what its header says is not rewritten.
+            if (!ok && file.writeError() == ZTCode::ztOK) return ZTCode::ztFileCorrupt;
         }
-        file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()));
+    }
+    return file.writeError();
+}
+
+ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
+                 const std::uint8_t* drop, bool rewrite) {
+    ZTFileTransaction file;
+    if (const ZTCode code = stageFile(file, path, info, c, drop, rewrite); code != ZTCode::ztOK) {
+        return code;
     }
     return file.commit(true);
 }
@@ -1040,7 +1225,26 @@ ZTCode ZTPlyFile::readInfo(const std::filesystem::path& path, ZTScanInfo& info) 
 ZTCode ZTPlyFile::write(const std::filesystem::path& path, const ZTScanInfo& info,
                         const ZTScanColumns& columns, const std::uint8_t* drop) noexcept {
     try {
-        return writeFile(path, info, columns, drop);
+        return writeFile(path, info, columns, drop, false);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::rewrite(const std::filesystem::path& path, const ZTScanInfo& info,
+                          const ZTScanColumns& columns, const std::uint8_t* drop) noexcept {
+    try {
+        return writeFile(path, info, columns, drop, true);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::stageRewrite(ZTFileTransaction& file, const std::filesystem::path& path,
+                               const ZTScanInfo& info, const ZTScanColumns& columns,
+                               const std::uint8_t* drop) noexcept {
+    try {
+        return stageFile(file, path, info, columns, drop, true);
     } catch (...) {
         return ZTCode::ztOutOfMemory;
     }

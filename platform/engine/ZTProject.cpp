@@ -602,13 +602,13 @@ bool ZTProject::permanentlyDeletePoints() noexcept {
                 for (std::uint32_t i = 0; i < n; ++i) {
                     if (drop[i]) data.markBad(i);
                 }
-                if (ZTPlyFile::write(data.path(), data.info(), data.columns()) != ZTCode::ztOK) {
+                if (ZTPlyFile::rewrite(data.path(), data.info(), data.columns()) != ZTCode::ztOK) {
                     ok = false;
                     break;
                 }
                 continue;
             }
-            if (ZTPlyFile::write(data.path(), data.info(), data.columns(), drop.data()) !=
+            if (ZTPlyFile::rewrite(data.path(), data.info(), data.columns(), drop.data()) !=
                 ZTCode::ztOK) {
                 ok = false;
                 break;

@@ -87,6 +87,7 @@ ZTCode ZTScanData::load() noexcept {
         mLoadCode = ZTCode::ztFileCorrupt;
     }
     if (mLoadCode != ZTCode::ztOK) return mLoadCode;
+    mInfo.unmappedRoles = fresh.unmappedRoles;
     mLoaded = true;
     ++mGeneration;
     refreshDerived();

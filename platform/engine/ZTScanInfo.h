@@ -28,6 +28,10 @@ struct ZTScanInfo {
     std::uint64_t gridHeight = 0;
     Foundation::ZTSphericalModel::AngularParameters azimuth;
     Foundation::ZTSphericalModel::AngularParameters elevation;
+
+    // The reader's note of the vertex properties whose values did not fit
+    // and that it left to the tool that wrote them; a rewrite carries them.
+    std::uint32_t unmappedRoles = 0;
 };
 
 }  // namespace Velmora::Zentara::Data

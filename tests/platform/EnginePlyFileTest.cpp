@@ -359,7 +359,9 @@ TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFi
         EXPECT_EQ(c.columns(), k.columns);
         EXPECT_EQ(c.isBad(1), k.secondBad);
         EXPECT_FALSE(c.isBad(0) || c.isBad(2));
-        if (!k.secondBad) EXPECT_EQ(c.x()[1], 4.0) << "a point not bad keeps its position";
+        if (!k.secondBad) {
+            EXPECT_EQ(c.x()[1], 4.0) << "a point not bad keeps its position";
+        }
     }
     // An unfit alpha leaves the colours opaque.
     auto rows = fitting;

@@ -1,0 +1,286 @@
+// Rewriting scan files that other point-cloud tools wrote: what this engine
+// does not read goes through unchanged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/ZTPlyFile.h"
+#include "platform/engine/ZTProject.h"
+#include "tests/support/ZTEngineScratch.h"
+
+namespace {
+
+using namespace Velmora::Zentara;
+using Data::ZTPlyFile;
+using Data::ZTScanColumns;
+using Data::ZTScanInfo;
+using Foundation::ZTCode;
+using Foundation::ZTString;
+using Foundation::ZTUUID;
+
+template <class T>
+void put(std::string& bytes, T value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.append(raw, sizeof(T));
+}
+
+constexpr int kPoints = 6;
+
+// Another tool's file: a camera before the points and faces after them,
+// each with lists; per point, fields of its own (one a scalar field whose
+// values do not fit our region column) between ours.
+struct ForeignFile {
+    std::string bytes;
+    std::string camera;  // the camera element's data
+    std::string faces;   // the face element's data
+};
+
+float curvature(int i) { return 0.125f * float(i); }
+double timestamp(int i) { return 1.7e9 + 0.001 * i; }
+float scalarRegion(int i) { return 0.5f + float(i); }
+
+ForeignFile foreignFile(bool listPerPoint = false) {
+    ForeignFile f;
+    f.bytes =
+        "ply\n"
+        "format binary_little_endian 1.0\n"
+        "comment made by another tool\n"
+        "obj_info num_cols 3\n"
+        "element camera 1\n"
+        "property float view_px\n"
+        "property list uchar int marks\n"
+        "element vertex 6\n"
+        "property float x\n"
+        "property float y\n"
+        "property float z\n"
+        "property float curvature\n"
+        "property uchar red\n"
+        "property uchar green\n"
+        "property uchar blue\n"
+        "property float64 timestamp\n"
+        "property float scalar_region\n";
+    if (listPerPoint) f.bytes += "property list uchar float history\n";
+    f.bytes +=
+        "element face 2\n"
+        "property list uchar int vertex_indices\n"
+        "end_header\n";
+    put(f.camera, 1.5f);
+    put(f.camera, std::uint8_t(2));
+    put(f.camera, std::int32_t(7));
+    put(f.camera, std::int32_t(8));
+    f.bytes += f.camera;
+    for (int i = 0; i < kPoints; ++i) {
+        put(f.bytes, float(i));
+        put(f.bytes, float(2 * i));
+        put(f.bytes, 1.0f);
+        put(f.bytes, curvature(i));
+        put(f.bytes, std::uint8_t(10 * i));
+        put(f.bytes, std::uint8_t(20 * i));
+        put(f.bytes, std::uint8_t(30 * i));
+        put(f.bytes, timestamp(i));
+        put(f.bytes, scalarRegion(i));
+        if (listPerPoint) put(f.bytes, std::uint8_t(0));
+    }
+    for (int face = 0; face < 2; ++face) {
+        put(f.faces, std::uint8_t(3));
+        for (int k = 0; k < 3; ++k) put(f.faces, std::int32_t(face + k));
+    }
+    f.bytes += f.faces;
+    return f;
+}
+
+// The vertex records of a file whose vertex properties are all of fixed
+// size: each property's bytes by name, point by point.
+struct Vertices {
+    std::string header;
+    std::map<std::string, std::vector<std::string>> values;
+};
+
+Vertices verticesOf(const std::string& bytes, const std::string& before) {
+    Vertices v;
+    const std::size_t end = bytes.find("end_header\n") + 11;
+    v.header = bytes.substr(0, end);
+    std::vector<std::pair<std::string, std::size_t>> fields;
+    std::size_t count = 0;
+    bool inVertex = false;
+    std::size_t at = 0;
+    while (at < end) {
+        const std::size_t eol = bytes.find('\n', at);
+        const std::string line = bytes.substr(at, eol - at);
+        at = eol + 1;
+        if (line.rfind("element ", 0) == 0) {
+            inVertex = line.rfind("element vertex ", 0) == 0;
+            if (inVertex) count = std::stoul(line.substr(15));
+        } else if (inVertex && line.rfind("property ", 0) == 0) {
+            const std::size_t space = line.find(' ', 9);
+            const std::string type = line.substr(9, space - 9);
+            const std::size_t size = type == "double" || type == "float64" ? 8
+                                     : type == "float" || type == "int"    ? 4
+                                     : type == "ushort"                    ? 2
+                                                                           : 1;
+            fields.push_back({line.substr(space + 1), size});
+        }
+    }
+    std::size_t p = end + before.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const auto& [name, size] : fields) {
+            if (p + size > bytes.size()) return v;
+            v.values[name].push_back(bytes.substr(p, size));
+            p += size;
+        }
+    }
+    return v;
+}
+
+template <class T>
+std::string bytesOf(T value) {
+    std::string s;
+    put(s, value);
+    return s;
+}
+
+TEST(EngineRewrite, WhatOtherToolsWroteGoesThroughARewriteUnchanged) {
+    zttest::ScratchFolder folder;
+    const ForeignFile foreign = foreignFile();
+    const auto path = folder.write("other.ply", foreign.bytes);
+    ZTScanInfo info;
+    ZTScanColumns c;
+    ASSERT_EQ(ZTPlyFile::read(path, info, c), ZTCode::ztOK);
+    ASSERT_EQ(c.columns(), Data::kColumnColors) << "the unfit scalar field is not read";
+    std::vector<std::uint8_t> drop(kPoints, 0);
+    drop[1] = drop[4] = ZTPlyFile::kDropped;
+    c.colors()[2].x = 99;
+    ASSERT_EQ(ZTPlyFile::rewrite(path, info, c, drop.data()), ZTCode::ztOK);
+
+    const std::string bytes = zttest::ScratchFolder::read(path);
+    const Vertices v = verticesOf(bytes, foreign.camera);
+    for (const char* line :
+         {"comment made by another tool\n", "obj_info num_cols 3\n",
+          "element camera 1\nproperty float view_px\nproperty list uchar int marks\n",
+          "element vertex 4\n", "property float curvature\n", "property float64 timestamp\n",
+          "property float scalar_region\n",
+          "element face 2\nproperty list uchar int vertex_indices\nend_header\n"}) {
+        EXPECT_NE(v.header.find(line), std::string::npos) << line;
+    }
+    EXPECT_LT(v.header.find("element camera"), v.header.find("element vertex"));
+    EXPECT_EQ(bytes.substr(v.header.size(), foreign.camera.size()), foreign.camera);
+    EXPECT_EQ(bytes.substr(bytes.size() - foreign.faces.size()), foreign.faces);
+    const std::vector<int> kept = {0, 2, 3, 5};
+    ASSERT_EQ(v.values.at("curvature").size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        SCOPED_TRACE(kept[k]);
+        EXPECT_EQ(v.values.at("curvature")[k], bytesOf(curvature(kept[k])));
+        EXPECT_EQ(v.values.at("timestamp")[k], bytesOf(timestamp(kept[k])));
+        EXPECT_EQ(v.values.at("scalar_region")[k], bytesOf(scalarRegion(kept[k])));
+        EXPECT_EQ(v.values.at("x")[k], bytesOf(double(kept[k])));
+    }
+    EXPECT_EQ(v.values.at("red")[1], bytesOf(std::uint8_t(99))) << "our columns as they are now";
+
+    // Read again, and rewritten again without change: the same file.
+    ZTScanColumns again;
+    ASSERT_EQ(ZTPlyFile::read(path, info, again), ZTCode::ztOK);
+    EXPECT_EQ(again.size(), 4u);
+    EXPECT_EQ(again.colors()[1].x, 99);
+    ASSERT_EQ(ZTPlyFile::rewrite(path, info, again), ZTCode::ztOK);
+    EXPECT_EQ(zttest::ScratchFolder::read(path), bytes);
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"other.ply"});
+}
+
+TEST(EngineRewrite, FilesThatCannotBeCarriedAreRefusedAndLeftAlone) {
+    zttest::ScratchFolder folder;
+    std::string partialNormal = foreignFile().bytes;
+    partialNormal.replace(partialNormal.find("curvature"), 9, "nx");
+    std::string fewerPoints = foreignFile().bytes;
+    fewerPoints.replace(fewerPoints.find("element vertex 6"), 16, "element vertex 5");
+    struct Case {
+        const char* what;
+        std::string read;     // the file the points come from
+        std::uint32_t added;  // columns given to the points since
+        std::string onDisk;   // the file when it is rewritten
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"a list per point", foreignFile(true).bytes, 0, foreignFile(true).bytes,
+         ZTCode::ztNotImplemented},
+        {"another tool's field under a name we now write", partialNormal, Data::kColumnNormals,
+         partialNormal, ZTCode::ztNotImplemented},
+        {"points no longer those read", foreignFile().bytes, 0, fewerPoints,
+         ZTCode::ztFileCorrupt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto path = folder.write("other.ply", k.read);
+        ZTScanInfo info;
+        ZTScanColumns c;
+        ASSERT_EQ(ZTPlyFile::read(path, info, c), ZTCode::ztOK);
+        ASSERT_TRUE(c.addColumns(k.added));
+        folder.write("other.ply", k.onDisk);
+        EXPECT_EQ(ZTPlyFile::rewrite(path, info, c), k.code);
+        EXPECT_EQ(zttest::ScratchFolder::read(path), k.onDisk);
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"other.ply"});
+    }
+}
+
+// A project over another tool's scan; its points 1 and 4 marked deleted.
+Foundation::ZTSharedPtr<Data::ZTProject> projectOver(zttest::ScratchFolder& folder,
+                                                     const std::string& scan) {
+    folder.write("other.ply", scan);
+    Data::ZTProjectRecord record;
+    record.name = ZTString("site");
+    record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    record.scans.push_back({ZTUUID("11111111-2222-3333-4444-555555555555"), "other.ply", {}});
+    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    ZTCode code = ZTCode::ztFailed;
+    auto project = Data::ZTProject::loadFromFile(
+        ZTString((folder / "site.ztp").u16string().c_str()), Data::ZTFileAccess::ReadWrite,
+        Data::ZTProjectUserEdits::All, code);
+    EXPECT_EQ(code, ZTCode::ztOK);
+    if (!project.get()) return project;
+    Data::ZTPointEdit deleted;
+    deleted.mask = Data::ZTPointEdit::kDeleted;
+    deleted.deleted = true;
+    Data::ZTUserEdits& edits = project->getScanAt(0)->data()->edits();
+    EXPECT_TRUE(edits.apply(1, deleted, kPoints));
+    EXPECT_TRUE(edits.apply(4, deleted, kPoints));
+    return project;
+}
+
+TEST(EngineRewrite, PermanentDeletionKeepsWhatOtherToolsWroteInTheScanFile) {
+    zttest::ScratchFolder folder;
+    const ForeignFile foreign = foreignFile();
+    {
+        auto project = projectOver(folder, foreign.bytes);
+        ASSERT_TRUE(project.get());
+        ASSERT_TRUE(project->permanentlyDeletePoints());
+        EXPECT_EQ(project->getNumberOfPoints(), 4u);
+    }
+    const std::string bytes = zttest::ScratchFolder::read(folder / "other.ply");
+    const Vertices v = verticesOf(bytes, foreign.camera);
+    EXPECT_NE(v.header.find("obj_info num_cols 3\n"), std::string::npos);
+    ASSERT_NE(v.header.find("element camera 1\n"), std::string::npos);
+    EXPECT_EQ(bytes.substr(v.header.size(), foreign.camera.size()), foreign.camera);
+    EXPECT_EQ(bytes.substr(bytes.size() - foreign.faces.size()), foreign.faces);
+    const std::vector<int> kept = {0, 2, 3, 5};
+    ASSERT_EQ(v.values.count("timestamp"), 1u);
+    ASSERT_EQ(v.values.at("timestamp").size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(v.values.at("curvature")[k], bytesOf(curvature(kept[k]))) << kept[k];
+        EXPECT_EQ(v.values.at("timestamp")[k], bytesOf(timestamp(kept[k]))) << kept[k];
+        EXPECT_EQ(v.values.at("scalar_region")[k], bytesOf(scalarRegion(kept[k]))) << kept[k];
+    }
+
+    // One that cannot be carried is refused, and its file left as it was.
+    zttest::ScratchFolder other;
+    const std::string listed = foreignFile(true).bytes;
+    auto project = projectOver(other, listed);
+    ASSERT_TRUE(project.get());
+    EXPECT_FALSE(project->permanentlyDeletePoints());
+    EXPECT_EQ(project->getNumberOfPoints(), std::uint64_t(kPoints));
+    EXPECT_EQ(zttest::ScratchFolder::read(other / "other.ply"), listed);
+}
+
+}  // namespace
