@@ -291,6 +291,9 @@ bool parseObjInfo(const std::vector<std::string_view>& tokens, std::string_view 
         }
         return true;
     }
+    if (key == "zt_generation") {
+        return tokens.size() == 3 && ZTEngineText::parseUnsigned(tokens[2], info.generation);
+    }
     if (key == "zt_grid") {
         if (tokens.size() != 4 || header.sawGrid ||
             !ZTEngineText::parseUnsigned(tokens[2], info.gridWidth) ||
@@ -1139,6 +1142,7 @@ ZTCode stageFile(ZTFileTransaction& file, const std::filesystem::path& path,
     line(header, "obj_info zt_group", ZTEngineText::escape(ZTEngineText::toUtf8(info.groupName)));
     line(header, "obj_info zt_provider", ZTEngineText::escape(ZTEngineText::toUtf8(info.provider)));
     line(header, "obj_info zt_type", info.type == ZTScanType::Mobile ? "mobile" : "stationary");
+    if (info.generation != 0) line(header, "obj_info zt_generation", std::to_string(info.generation));
     if (info.structured) {
         line(header, "obj_info zt_grid", std::to_string(info.gridWidth),
              std::to_string(info.gridHeight));

@@ -180,9 +180,9 @@ void ZTScanData::markBad(std::uint32_t point) noexcept {
     boxChanged();
 }
 
-void ZTScanData::compact(const std::uint8_t* drop) noexcept {
+void ZTScanData::compact(const std::uint8_t* drop, ZTUserEdits&& edits) noexcept {
     mColumns.compact(drop);
-    mEdits.compact(drop);
+    mEdits = std::move(edits);
     ++mGeneration;
     refreshDerived();
 }

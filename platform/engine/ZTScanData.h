@@ -80,8 +80,9 @@ public:
     void positionChanged(std::uint32_t point) noexcept;
     // Marks a point as having no measurement.
     void markBad(std::uint32_t point) noexcept;
-    // Keeps the points whose drop entry is 0, edits following their points.
-    void compact(const std::uint8_t* drop) noexcept;
+    // Keeps the points whose drop entry is 0, with `edits` already
+    // renumbered for them.
+    void compact(const std::uint8_t* drop, ZTUserEdits&& edits) noexcept;
 
     bool editsTouched() const noexcept { return mEditsTouched; }
     void setEditsTouched(bool touched) noexcept { mEditsTouched = touched; }

@@ -19,6 +19,9 @@ struct ZTScanInfo {
     Foundation::ZTString groupName;
     Foundation::ZTString provider;
     ZTScanType type = ZTScanType::Stationary;
+    // Counts the rewrites of the file that renumbered or dropped points; the
+    // edits a project keeps name the generation they were made on.
+    std::uint64_t generation = 0;
 
     // The points of a structured scan are its pixels, row after row:
     // point y·width + x is pixel (x, y); pixels without a measurement carry

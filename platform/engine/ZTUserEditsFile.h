@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/ZTBuffer.h"
+#include "platform/engine/ZTFileTransaction.h"
 #include "platform/engine/ZTFoundationEnums.h"
 #include "platform/engine/ZTUUID.h"
 #include "platform/engine/ZTUserEdits.h"
@@ -17,11 +18,13 @@ struct ZTStoredEdit {
 };
 
 // The user edits of one scan as a project keeps them on disk: the scan's
-// id, the number of points the edits were made on, and the edits in
-// ascending point order. Only a loaded scan can confirm the point count,
-// so nothing here is sized from it: the list holds just the edits.
+// id, the generation of its scan file and the number of points the edits
+// were made on, and the edits in ascending point order. Only a loaded scan
+// can confirm the point count, so nothing here is sized from it: the list
+// holds just the edits.
 struct ZTStoredEdits {
     Foundation::ZTUUID scan;
+    std::uint64_t generation = 0;
     std::uint32_t pointCount = 0;
     Foundation::ZTBuffer<ZTStoredEdit> edits;
 
@@ -35,7 +38,10 @@ struct ZTStoredEdits {
 
 // The user-edits file kept in a project's support folder (binary,
 // little-endian): "ZTEDITS\0", version, scan count, then for each scan its
-// id, point count, edit count and the edits in ascending point order.
+// id, generation (from version 2 on; 0 before), point count, edit count and
+// the edits in ascending point order. One scan may be there once for each
+// of its generations: while a rewrite of the scan is committed, the edits
+// of both versions of its file are kept.
 class ZTUserEditsFile {
 public:
     // A missing file answers ztFileNotExist; anything malformed, or edits
@@ -44,6 +50,9 @@ public:
                                    std::vector<ZTStoredEdits>& scans) noexcept;
     // Through a temporary file and a rename; scans without edits are left out.
     static Foundation::ZTCode write(const std::filesystem::path& path,
+                                    const std::vector<const ZTStoredEdits*>& scans) noexcept;
+    // The write up to its commit, which is the caller's.
+    static Foundation::ZTCode stage(ZTFileTransaction& file, const std::filesystem::path& path,
                                     const std::vector<const ZTStoredEdits*>& scans) noexcept;
 };
 

@@ -52,7 +52,8 @@ void putU32(std::string& bytes, std::size_t at, std::uint32_t v) {
 }
 
 constexpr std::size_t kFileHeader = 16;
-constexpr std::size_t kScanHeader = 24;
+constexpr std::size_t kScanHeader = 24;         // of the first version
+constexpr std::size_t kWrittenScanHeader = 32;  // with the scan file's generation
 constexpr std::size_t kRecord = 36;
 
 // A file of one scan with one colour edit, its counts as given.
@@ -96,8 +97,8 @@ TEST(EngineUserEditsFile, FailedReadsLeaveTheOutputAlone) {
     two.push_back(storedOf(kScanA, 50, {{1, colored(1)}}));
     two.push_back(storedOf(kScanB, 60, {{2, colored(2)}, {5, colored(5)}}));
     const std::string good = written(folder, two);
-    const std::size_t secondScan = kFileHeader + kScanHeader + kRecord;
-    const std::size_t secondEdit = secondScan + kScanHeader + kRecord;
+    const std::size_t secondScan = kFileHeader + kWrittenScanHeader + kRecord;
+    const std::size_t secondEdit = secondScan + kWrittenScanHeader + kRecord;
     struct Case {
         const char* what;
         std::string bytes;
@@ -109,10 +110,10 @@ TEST(EngineUserEditsFile, FailedReadsLeaveTheOutputAlone) {
         {"later version", good, ZTCode::ztFutureFileFormat},
         {"second scan's edits out of order", good, ZTCode::ztFileCorrupt},
         {"second scan's edit past its points", good, ZTCode::ztFileCorrupt},
-        {"second scan listed twice", good, ZTCode::ztFileCorrupt},
+        {"second scan listed twice for one generation", good, ZTCode::ztFileCorrupt},
         {"unknown edit field", good, ZTCode::ztFileCorrupt},
     };
-    putU32(cases[2].bytes, 8, 2);
+    putU32(cases[2].bytes, 8, 3);
     putU32(cases[3].bytes, secondEdit, 1);
     putU32(cases[4].bytes, secondEdit, 60);
     std::memcpy(cases[5].bytes.data() + secondScan, kScanA.getBytes().data(), 16);
