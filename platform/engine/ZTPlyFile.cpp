@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -501,18 +502,24 @@ bool countsFit(const Header& header, std::uint64_t fileSize) noexcept {
 
 class Reader {
 public:
-    explicit Reader(std::FILE* file) : mFile(file), mBuffer(kCapacity) {}
+    // `available`: the bytes the file holds from here on; no buffer is
+    // larger than that.
+    Reader(std::FILE* file, std::uint64_t available)
+        : mFile(file),
+          mCapacity(static_cast<std::size_t>(available < kCapacity ? available : kCapacity)),
+          mBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(mCapacity)) {}
 
-    // n contiguous bytes (n at most kCapacity), or null at the end of the file.
+    // n contiguous bytes (n at most capacity()), or null at the end of the file.
     const std::uint8_t* take(std::size_t n) {
         if (mEnd - mAt < n) {
-            std::memmove(mBuffer.data(), mBuffer.data() + mAt, mEnd - mAt);
+            if (n > mCapacity) return nullptr;
+            std::memmove(mBuffer.get(), mBuffer.get() + mAt, mEnd - mAt);
             mEnd -= mAt;
             mAt = 0;
-            mEnd += std::fread(mBuffer.data() + mEnd, 1, kCapacity - mEnd, mFile);
+            mEnd += std::fread(mBuffer.get() + mEnd, 1, mCapacity - mEnd, mFile);
             if (mEnd - mAt < n) return nullptr;
         }
-        const std::uint8_t* p = mBuffer.data() + mAt;
+        const std::uint8_t* p = mBuffer.get() + mAt;
         mAt += n;
         return p;
     }
@@ -526,19 +533,23 @@ public:
         n -= buffered;
         mAt = mEnd = 0;
         while (n > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(n < kCapacity ? n : kCapacity);
-            const std::size_t got = std::fread(mBuffer.data(), 1, chunk, mFile);
+            if (mCapacity == 0) return false;
+            const std::size_t chunk = static_cast<std::size_t>(n < mCapacity ? n : mCapacity);
+            const std::size_t got = std::fread(mBuffer.get(), 1, chunk, mFile);
             if (got != chunk) return false;
             n -= got;
         }
         return true;
     }
 
+    std::size_t capacity() const noexcept { return mCapacity; }
+
     static constexpr std::size_t kCapacity = std::size_t(1) << 20;
 
 private:
     std::FILE* mFile;
-    std::vector<std::uint8_t> mBuffer;
+    std::size_t mCapacity;
+    std::unique_ptr<std::uint8_t[]> mBuffer;
     std::size_t mAt = 0;
     std::size_t mEnd = 0;
 };
@@ -547,7 +558,9 @@ private:
 bool pass(Reader& reader, std::uint64_t n, ZTFileTransaction* copy) {
     if (!copy) return reader.skip(n);
     while (n > 0) {
-        const std::size_t piece = static_cast<std::size_t>(n < Reader::kCapacity ? n : Reader::kCapacity);
+        const std::size_t most = reader.capacity();
+        if (most == 0) return false;
+        const std::size_t piece = static_cast<std::size_t>(n < most ? n : most);
         const std::uint8_t* p = reader.take(piece);
         if (!p || !copy->write(p, piece)) return false;
         n -= piece;
@@ -866,6 +879,7 @@ struct OpenScan {
     Header header;
     Element* vertex = nullptr;
     std::uint32_t columns = 0;  // those its vertex properties fill
+    std::uint64_t dataBytes = 0;
 };
 
 ZTCode openScan(const std::filesystem::path& path, ZTScanInfo& info, OpenScan& scan) {
@@ -903,6 +917,7 @@ ZTCode openScan(const std::filesystem::path& path, ZTScanInfo& info, OpenScan& s
     if (std::fseek(scan.file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
         return ZTCode::ztFileCorrupt;
     }
+    scan.dataBytes = fileSize - header.dataOffset;
     return ZTCode::ztOK;
 }
 
@@ -918,7 +933,7 @@ ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColum
     }
     bool hasAlpha = false;
     for (const Property& property : vertex->properties) hasAlpha |= property.role == Role::Alpha;
-    Reader reader(scan.file.get());
+    Reader reader(scan.file.get(), scan.dataBytes);
     Unmapped unmapped;
     ZTCode code = ZTCode::ztOK;
     for (Element& element : scan.header.elements) {
@@ -1086,7 +1101,7 @@ bool writeVertices(ZTFileTransaction& file, const OwnRecord& own, const ZTScanCo
                           : static_cast<std::uint32_t>(std::min<std::size_t>(
                                 kChunk, Reader::kCapacity / originalSize));
     if (perChunk == 0) return false;
-    std::vector<std::uint8_t> bytes(std::size_t(perChunk) * record);
+    std::vector<std::uint8_t> bytes(std::size_t(std::min(perChunk, size)) * record);
     for (std::uint32_t first = 0; first < size;) {
         const std::uint32_t n = size - first < perChunk ? size - first : perChunk;
         const std::uint8_t* original = nullptr;
@@ -1184,7 +1199,7 @@ ZTCode stageFile(ZTFileTransaction& file, const std::filesystem::path& path,
     if (!rewrite) {
         writeVertices(file, own, c, drop, nullptr, nullptr);
     } else {
-        Reader reader(carried.scan.file.get());
+        Reader reader(carried.scan.file.get(), carried.scan.dataBytes);
         for (const Element& element : carried.scan.header.elements) {
             const bool ok = &element == carried.scan.vertex
                                 ? writeVertices(file, own, c, drop, &carried, &reader)
