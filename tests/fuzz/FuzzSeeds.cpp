@@ -2,7 +2,6 @@
 //   fuzz_seeds <corpus folder>   (fills <folder>/ply, /project and /edits)
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTProjectFile.h"
 #include "platform/engine/ZTUserEditsFile.h"
+#include "tests/support/ZTForeignPly.h"
 
 namespace {
 
@@ -39,42 +39,6 @@ bool fill(Data::ZTScanColumns& c, std::uint32_t n, std::uint32_t columns) {
         if (c.has(Data::kColumnSegments)) c.segments()[i] = std::uint16_t(i % 5);
     }
     return c.updateBlockBoxes();
-}
-
-template <class T>
-void put(std::string& bytes, T value) {
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
-}
-
-// As another tool writes a scan: float colours and scalar fields, fields of
-// its own, a camera before the points and faces after them.
-std::string foreignScan() {
-    std::string f =
-        "ply\nformat binary_little_endian 1.0\ncomment made by another tool\n"
-        "obj_info num_cols 3\nelement camera 1\nproperty float view_px\n"
-        "property list uchar int marks\nelement vertex 4\nproperty float x\nproperty float y\n"
-        "property float z\nproperty float curvature\nproperty float red\nproperty float green\n"
-        "property float blue\nproperty float scalar_intensity\n"
-        "property float scalar_Classification\nproperty float scalar_region\n"
-        "property float scalar_segment_id\nproperty float scalar_bad_pixel\n"
-        "property float64 timestamp\nelement face 1\nproperty list uchar int vertex_indices\n"
-        "end_header\n";
-    put(f, 1.5f);
-    put(f, std::uint8_t(2));
-    put(f, std::int32_t(7));
-    put(f, std::int32_t(8));
-    for (int i = 0; i < 4; ++i) {
-        for (float v : {float(i), 2.0f * float(i), 1.0f, 0.125f, 0.25f * float(i), 0.5f, 1.0f,
-                        9.5f, float(i + 1), -2.0f, 7.0f, float(i == 2)}) {
-            put(f, v);
-        }
-        put(f, 1.7e9 + i);
-    }
-    put(f, std::uint8_t(3));
-    for (int k = 0; k < 3; ++k) put(f, std::int32_t(k));
-    return f;
 }
 
 void save(const fs::path& file, const std::string& bytes) {
@@ -110,11 +74,19 @@ bool writeScans(const fs::path& folder) {
         Data::ZTPlyFile::write(folder / "structured.ply", grid, c) != Foundation::ZTCode::ztOK) {
         return false;
     }
-    // Another tool's file, and the same after this engine rewrote it.
-    save(folder / "other-tool.ply", foreignScan());
-    save(folder / "other-tool-rewritten.ply", foreignScan());
+    // Other tools' files, and one after this engine rewrote it.
+    save(folder / "other-tool.ply", zttest::foreignPly().bytes);
+    save(folder / "other-tool-lists.ply", zttest::foreignPly(true).bytes);
+    save(folder / "other-tool-floats.ply",
+         zttest::floatPly({"x", "y", "z", "red", "green", "blue", "alpha", "scalar_intensity",
+                           "scalar_Classification", "scalar_region", "scalar_segment_id",
+                           "scalar_bad_pixel"},
+                          {{1, 2, 3, 0.0f, 0.5f, 1.0f, 1.0f, 0.25f, 2, -2, 7, 0},
+                           {4, 5, 6, 1.0f, 0.2f, 0.0f, 0.5f, 9.5f, 0, 40000, 0, 1}}));
+    save(folder / "other-tool-rewritten.ply", zttest::foreignPly().bytes);
     Data::ZTScanInfo read;
-    std::vector<std::uint8_t> drop = {0, Data::ZTPlyFile::kDropped, 0, 0};
+    std::vector<std::uint8_t> drop(zttest::ForeignPly::kPoints, 0);
+    drop[1] = Data::ZTPlyFile::kDropped;
     return Data::ZTPlyFile::read(folder / "other-tool-rewritten.ply", read, c) == Foundation::ZTCode::ztOK &&
            Data::ZTPlyFile::rewrite(folder / "other-tool-rewritten.ply", read, c, drop.data()) ==
                Foundation::ZTCode::ztOK;

@@ -8,6 +8,7 @@
 
 #include "platform/engine/ZTProject.h"
 #include "platform/engine/ZTScan.h"
+#include "tests/support/ZTEngineProjects.h"
 #include "tests/support/ZTEngineScans.h"
 #include "tests/support/ZTEngineScratch.h"
 
@@ -20,7 +21,6 @@ using Foundation::ZTBox;
 using Foundation::ZTCode;
 using Foundation::ZTSharedPtr;
 using Foundation::ZTString;
-using Foundation::ZTUUID;
 
 constexpr int kThreads = 8;
 
@@ -55,13 +55,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(zttest::writeSweep(folder / "a.ply", 6000, Data::kAllColumns, "scan A"));
         ASSERT_TRUE(zttest::writeSweep(folder / "b.ply", 3000, Data::kColumnColors, "scan B"));
-        Data::ZTProjectRecord record;
-        record.name = ZTString("site");
-        record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-        record.scans.push_back({ZTUUID("11111111-2222-3333-4444-555555555555"), "a.ply", {}});
-        record.scans.push_back({ZTUUID("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"), "b.ply",
-                                Foundation::ZTTransform({}, {5.0, -2.0, 1.0})});
-        folder.write("site.ztp", Data::ZTProjectFile::format(record));
+        zttest::writeSite(folder,
+                          {{"a.ply", {}}, {"b.ply", Foundation::ZTTransform({}, {5.0, -2.0, 1.0})}});
     }
 
     ZTSharedPtr<ZTScan> scanFile() {
@@ -73,8 +68,7 @@ protected:
 
     ZTSharedPtr<ZTProject> project() {
         ZTCode code = ZTCode::ztFailed;
-        auto p = ZTProject::loadFromFile(text(folder / "site.ztp"), Data::ZTFileAccess::ReadOnly,
-                                         Data::ZTProjectUserEdits::All, code);
+        auto p = zttest::openSite(folder, Data::ZTFileAccess::ReadOnly, code);
         EXPECT_EQ(code, ZTCode::ztOK);
         return p;
     }

@@ -10,6 +10,7 @@
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTPlyFile.h"
 #include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTForeignPly.h"
 
 namespace {
 
@@ -289,19 +290,6 @@ TEST(EnginePlyFile, ReadsWhatOtherToolsWrite) {
     EXPECT_EQ(c.classifications()[1], 3);
 }
 
-// A file of one vertex element whose properties are all floats.
-std::string floatPly(const std::vector<std::string>& names,
-                     const std::vector<std::vector<float>>& rows) {
-    std::string file = "ply\nformat binary_little_endian 1.0\nelement vertex " +
-                       std::to_string(rows.size()) + "\n";
-    for (const std::string& name : names) file += "property float " + name + "\n";
-    file += "end_header\n";
-    for (const auto& row : rows) {
-        for (float v : row) put(file, v);
-    }
-    return file;
-}
-
 TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFit) {
     zttest::ScratchFolder folder;
     const std::vector<std::string> names = {
@@ -314,7 +302,7 @@ TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFi
     };
     ZTScanInfo info;
     ZTScanColumns c;
-    ASSERT_EQ(ZTPlyFile::read(folder.write("fit.ply", floatPly(names, fitting)), info, c),
+    ASSERT_EQ(ZTPlyFile::read(folder.write("fit.ply", zttest::floatPly(names, fitting)), info, c),
               ZTCode::ztOK);
     EXPECT_EQ(c.columns(), Data::kColumnColors | Data::kColumnIntensities |
                                Data::kColumnClassifications | Data::kColumnRegions |
@@ -354,7 +342,7 @@ TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFi
         SCOPED_TRACE(k.what);
         auto rows = fitting;
         rows[2][k.column] = k.value;
-        ASSERT_EQ(ZTPlyFile::read(folder.write("unfit.ply", floatPly(names, rows)), info, c),
+        ASSERT_EQ(ZTPlyFile::read(folder.write("unfit.ply", zttest::floatPly(names, rows)), info, c),
                   ZTCode::ztOK);
         EXPECT_EQ(c.columns(), k.columns);
         EXPECT_EQ(c.isBad(1), k.secondBad);
@@ -366,7 +354,7 @@ TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFi
     // An unfit alpha leaves the colours opaque.
     auto rows = fitting;
     rows[0][6] = 2.0f;
-    ASSERT_EQ(ZTPlyFile::read(folder.write("alpha.ply", floatPly(names, rows)), info, c),
+    ASSERT_EQ(ZTPlyFile::read(folder.write("alpha.ply", zttest::floatPly(names, rows)), info, c),
               ZTCode::ztOK);
     ASSERT_TRUE(c.has(Data::kColumnColors));
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(c.colors()[i].w, 255) << i;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/ZTProject.h"
+#include "tests/support/ZTEngineProjects.h"
 #include "tests/support/ZTEngineScans.h"
 #include "tests/support/ZTEngineScratch.h"
 
@@ -23,15 +24,11 @@ using namespace Velmora::Zentara;
 using Data::ZTProject;
 using Foundation::ZTCode;
 using Foundation::ZTSharedPtr;
-using Foundation::ZTString;
-using Foundation::ZTUUID;
 
 constexpr int kKills = 50;
 
 ZTSharedPtr<ZTProject> open(const zttest::ScratchFolder& folder, ZTCode& code) {
-    return ZTProject::loadFromFile(ZTString((folder / "site.ztp").u16string().c_str()),
-                                   Data::ZTFileAccess::ReadWrite, Data::ZTProjectUserEdits::All,
-                                   code);
+    return zttest::openSite(folder, Data::ZTFileAccess::ReadWrite, code);
 }
 
 // One round of the work that is killed: a colour kept on point 1 of every
@@ -100,12 +97,7 @@ TEST(EngineProjectKills, SavesAndDeletionsSurviveKillsAtAnyMoment) {
     zttest::ScratchFolder folder;
     ASSERT_TRUE(zttest::writeSweep(folder / "a.ply", 12000, Data::kAllColumns, "scan A"));
     ASSERT_TRUE(zttest::writeSweep(folder / "raw/b.ply", 6000, Data::kColumnColors, "scan B"));
-    Data::ZTProjectRecord record;
-    record.name = ZTString("site");
-    record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-    record.scans.push_back({ZTUUID("11111111-2222-3333-4444-555555555555"), "a.ply", {}});
-    record.scans.push_back({ZTUUID("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"), "raw/b.ply", {}});
-    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    zttest::writeSite(folder, {{"a.ply", {}}, {"raw/b.ply", {}}});
 
     // Kills fall anywhere in a round or two, however fast this build is.
     const auto start = std::chrono::steady_clock::now();

@@ -9,7 +9,9 @@
 
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTProject.h"
+#include "tests/support/ZTEngineProjects.h"
 #include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTForeignPly.h"
 
 namespace {
 
@@ -18,80 +20,13 @@ using Data::ZTPlyFile;
 using Data::ZTScanColumns;
 using Data::ZTScanInfo;
 using Foundation::ZTCode;
-using Foundation::ZTString;
-using Foundation::ZTUUID;
 
-template <class T>
-void put(std::string& bytes, T value) {
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
-}
-
-constexpr int kPoints = 6;
-
-// Another tool's file: a camera before the points and faces after them,
-// each with lists; per point, fields of its own (one a scalar field whose
-// values do not fit our region column) between ours.
-struct ForeignFile {
-    std::string bytes;
-    std::string camera;  // the camera element's data
-    std::string faces;   // the face element's data
-};
-
-float curvature(int i) { return 0.125f * float(i); }
-double timestamp(int i) { return 1.7e9 + 0.001 * i; }
-float scalarRegion(int i) { return 0.5f + float(i); }
-
-ForeignFile foreignFile(bool listPerPoint = false) {
-    ForeignFile f;
-    f.bytes =
-        "ply\n"
-        "format binary_little_endian 1.0\n"
-        "comment made by another tool\n"
-        "obj_info num_cols 3\n"
-        "element camera 1\n"
-        "property float view_px\n"
-        "property list uchar int marks\n"
-        "element vertex 6\n"
-        "property float x\n"
-        "property float y\n"
-        "property float z\n"
-        "property float curvature\n"
-        "property uchar red\n"
-        "property uchar green\n"
-        "property uchar blue\n"
-        "property float64 timestamp\n"
-        "property float scalar_region\n";
-    if (listPerPoint) f.bytes += "property list uchar float history\n";
-    f.bytes +=
-        "element face 2\n"
-        "property list uchar int vertex_indices\n"
-        "end_header\n";
-    put(f.camera, 1.5f);
-    put(f.camera, std::uint8_t(2));
-    put(f.camera, std::int32_t(7));
-    put(f.camera, std::int32_t(8));
-    f.bytes += f.camera;
-    for (int i = 0; i < kPoints; ++i) {
-        put(f.bytes, float(i));
-        put(f.bytes, float(2 * i));
-        put(f.bytes, 1.0f);
-        put(f.bytes, curvature(i));
-        put(f.bytes, std::uint8_t(10 * i));
-        put(f.bytes, std::uint8_t(20 * i));
-        put(f.bytes, std::uint8_t(30 * i));
-        put(f.bytes, timestamp(i));
-        put(f.bytes, scalarRegion(i));
-        if (listPerPoint) put(f.bytes, std::uint8_t(0));
-    }
-    for (int face = 0; face < 2; ++face) {
-        put(f.faces, std::uint8_t(3));
-        for (int k = 0; k < 3; ++k) put(f.faces, std::int32_t(face + k));
-    }
-    f.bytes += f.faces;
-    return f;
-}
+using zttest::ForeignPly;
+using zttest::foreignPly;
+constexpr int kPoints = ForeignPly::kPoints;
+float curvature(int i) { return ForeignPly::curvature(i); }
+double timestamp(int i) { return ForeignPly::timestamp(i); }
+float scalarRegion(int i) { return ForeignPly::scalarRegion(i); }
 
 // The vertex records of a file whose vertex properties are all of fixed
 // size: each property's bytes by name, point by point.
@@ -139,13 +74,13 @@ Vertices verticesOf(const std::string& bytes, const std::string& before) {
 template <class T>
 std::string bytesOf(T value) {
     std::string s;
-    put(s, value);
+    zttest::putLittle(s, value);
     return s;
 }
 
 TEST(EngineRewrite, WhatOtherToolsWroteGoesThroughARewriteUnchanged) {
     zttest::ScratchFolder folder;
-    const ForeignFile foreign = foreignFile();
+    const ForeignPly foreign = foreignPly();
     const auto path = folder.write("other.ply", foreign.bytes);
     ZTScanInfo info;
     ZTScanColumns c;
@@ -192,9 +127,9 @@ TEST(EngineRewrite, WhatOtherToolsWroteGoesThroughARewriteUnchanged) {
 
 TEST(EngineRewrite, FilesThatCannotBeCarriedAreRefusedAndLeftAlone) {
     zttest::ScratchFolder folder;
-    std::string partialNormal = foreignFile().bytes;
+    std::string partialNormal = foreignPly().bytes;
     partialNormal.replace(partialNormal.find("curvature"), 9, "nx");
-    std::string fewerPoints = foreignFile().bytes;
+    std::string fewerPoints = foreignPly().bytes;
     fewerPoints.replace(fewerPoints.find("element vertex 6"), 16, "element vertex 5");
     struct Case {
         const char* what;
@@ -204,11 +139,11 @@ TEST(EngineRewrite, FilesThatCannotBeCarriedAreRefusedAndLeftAlone) {
         ZTCode code;
     };
     const Case cases[] = {
-        {"a list per point", foreignFile(true).bytes, 0, foreignFile(true).bytes,
+        {"a list per point", foreignPly(true).bytes, 0, foreignPly(true).bytes,
          ZTCode::ztNotImplemented},
         {"another tool's field under a name we now write", partialNormal, Data::kColumnNormals,
          partialNormal, ZTCode::ztNotImplemented},
-        {"points no longer those read", foreignFile().bytes, 0, fewerPoints,
+        {"points no longer those read", foreignPly().bytes, 0, fewerPoints,
          ZTCode::ztFileCorrupt},
     };
     for (const Case& k : cases) {
@@ -229,15 +164,9 @@ TEST(EngineRewrite, FilesThatCannotBeCarriedAreRefusedAndLeftAlone) {
 Foundation::ZTSharedPtr<Data::ZTProject> projectOver(zttest::ScratchFolder& folder,
                                                      const std::string& scan) {
     folder.write("other.ply", scan);
-    Data::ZTProjectRecord record;
-    record.name = ZTString("site");
-    record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-    record.scans.push_back({ZTUUID("11111111-2222-3333-4444-555555555555"), "other.ply", {}});
-    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    zttest::writeSite(folder, {{"other.ply", {}}});
     ZTCode code = ZTCode::ztFailed;
-    auto project = Data::ZTProject::loadFromFile(
-        ZTString((folder / "site.ztp").u16string().c_str()), Data::ZTFileAccess::ReadWrite,
-        Data::ZTProjectUserEdits::All, code);
+    auto project = zttest::openSite(folder, Data::ZTFileAccess::ReadWrite, code);
     EXPECT_EQ(code, ZTCode::ztOK);
     if (!project.get()) return project;
     Data::ZTPointEdit deleted;
@@ -251,7 +180,7 @@ Foundation::ZTSharedPtr<Data::ZTProject> projectOver(zttest::ScratchFolder& fold
 
 TEST(EngineRewrite, PermanentDeletionKeepsWhatOtherToolsWroteInTheScanFile) {
     zttest::ScratchFolder folder;
-    const ForeignFile foreign = foreignFile();
+    const ForeignPly foreign = foreignPly();
     {
         auto project = projectOver(folder, foreign.bytes);
         ASSERT_TRUE(project.get());
@@ -275,7 +204,7 @@ TEST(EngineRewrite, PermanentDeletionKeepsWhatOtherToolsWroteInTheScanFile) {
 
     // One that cannot be carried is refused, and its file left as it was.
     zttest::ScratchFolder other;
-    const std::string listed = foreignFile(true).bytes;
+    const std::string listed = foreignPly(true).bytes;
     auto project = projectOver(other, listed);
     ASSERT_TRUE(project.get());
     EXPECT_FALSE(project->permanentlyDeletePoints());

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ZTProject.h"
 #include "platform/engine/ZTUserEditsFile.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTEngineProjects.h"
 #include "tests/support/ZTEngineScans.h"
 #include "tests/support/ZTEngineScratch.h"
 
@@ -19,7 +19,7 @@ using Data::ZTUserEditsFile;
 using Foundation::ZTCode;
 using Foundation::ZTUUID;
 
-const ZTUUID kScanA("11111111-2222-3333-4444-555555555555");
+const ZTUUID kScanA = zttest::siteScanId(0);
 const ZTUUID kScanB("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
 
 ZTPointEdit colored(std::uint8_t red, bool deleted = false) {
@@ -163,11 +163,7 @@ TEST(EngineUserEditsFile, AProjectTakesOnlyEditsMadeOnItsScansAsTheyAre) {
     zttest::ScratchFolder folder;
     constexpr std::uint32_t kPoints = 500;
     ASSERT_TRUE(zttest::writeSweep(folder / "a.ply", kPoints, Data::kColumnColors));
-    Data::ZTProjectRecord record;
-    record.name = Foundation::ZTString("site");
-    record.id = ZTUUID("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-    record.scans.push_back({kScanA, "a.ply", {}});
-    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    zttest::writeSite(folder, {{"a.ply", {}}});
     struct Case {
         const char* what;
         std::string edits;
@@ -185,9 +181,7 @@ TEST(EngineUserEditsFile, AProjectTakesOnlyEditsMadeOnItsScansAsTheyAre) {
         folder.write("site.support/edits.zte", k.edits);
         kvtest::AllocationCeiling ceiling(std::size_t(64) << 20);
         ZTCode code = ZTCode::ztFailed;
-        const auto project = Data::ZTProject::loadFromFile(
-            Foundation::ZTString((folder / "site.ztp").u16string().c_str()),
-            Data::ZTFileAccess::ReadOnly, Data::ZTProjectUserEdits::All, code);
+        const auto project = zttest::openSite(folder, Data::ZTFileAccess::ReadOnly, code);
         EXPECT_EQ(code, k.code);
         EXPECT_EQ(project.get() != nullptr, k.code == ZTCode::ztOK);
     }

@@ -69,17 +69,7 @@ bool mayAllocate() {
     return false;
 }
 
-void* failingAllocate(std::size_t n) { return mayAllocate() ? gFailBase.allocate(n) : nullptr; }
-void* failingAllocateArray(std::size_t n) {
-    return mayAllocate() ? gFailBase.allocateArray(n) : nullptr;
-}
-void* failingAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
-    return mayAllocate() ? gFailBase.allocateNear(n, tag, near) : nullptr;
-}
-void* failingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
-                               const void* near) {
-    return mayAllocate() ? gFailBase.allocateArrayNear(n, tag, count, near) : nullptr;
-}
+bool mayAllocateBytes(std::size_t) { return mayAllocate(); }
 
 // Entries under a ceiling.
 KvGeHookTable gCeilingBase;
@@ -93,17 +83,28 @@ bool underCeiling(std::size_t n) {
     return n <= gCeiling.load(std::memory_order_relaxed);
 }
 
-void* ceilingAllocate(std::size_t n) { return underCeiling(n) ? gCeilingBase.allocate(n) : nullptr; }
-void* ceilingAllocateArray(std::size_t n) {
-    return underCeiling(n) ? gCeilingBase.allocateArray(n) : nullptr;
-}
-void* ceilingAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
-    return underCeiling(n) ? gCeilingBase.allocateNear(n, tag, near) : nullptr;
-}
-void* ceilingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
-                               const void* near) {
-    return underCeiling(n) ? gCeilingBase.allocateArrayNear(n, tag, count, near) : nullptr;
-}
+// Allocation entries that ask `allow` first and then pass to `base`.
+template <KvGeHookTable* base, bool (*allow)(std::size_t)>
+struct Gated {
+    static void* allocate(std::size_t n) { return allow(n) ? base->allocate(n) : nullptr; }
+    static void* allocateArray(std::size_t n) {
+        return allow(n) ? base->allocateArray(n) : nullptr;
+    }
+    static void* allocateNear(std::size_t n, std::int32_t tag, const void* near) {
+        return allow(n) ? base->allocateNear(n, tag, near) : nullptr;
+    }
+    static void* allocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
+                                   const void* near) {
+        return allow(n) ? base->allocateArrayNear(n, tag, count, near) : nullptr;
+    }
+    static void install() {
+        *base = kvGeHooks;
+        kvGeHooks.allocate = &allocate;
+        kvGeHooks.allocateArray = &allocateArray;
+        kvGeHooks.allocateNear = &allocateNear;
+        kvGeHooks.allocateArrayNear = &allocateArrayNear;
+    }
+};
 
 }  // namespace
 
@@ -137,13 +138,9 @@ long AllocationCounter::live() noexcept {
 long AllocationCounter::total() noexcept { return gTotal.load(); }
 
 FailAllocations::FailAllocations(long allowed) {
-    gFailBase = kvGeHooks;
     gAllowed.store(allowed);
     gFailures.store(0);
-    kvGeHooks.allocate = &failingAllocate;
-    kvGeHooks.allocateArray = &failingAllocateArray;
-    kvGeHooks.allocateNear = &failingAllocateNear;
-    kvGeHooks.allocateArrayNear = &failingAllocateArrayNear;
+    Gated<&gFailBase, &mayAllocateBytes>::install();
 }
 
 FailAllocations::~FailAllocations() = default;
@@ -151,13 +148,9 @@ FailAllocations::~FailAllocations() = default;
 long FailAllocations::failures() noexcept { return gFailures.load(); }
 
 AllocationCeiling::AllocationCeiling(std::size_t bytes) {
-    gCeilingBase = kvGeHooks;
     gCeiling.store(bytes);
     gLargest.store(0);
-    kvGeHooks.allocate = &ceilingAllocate;
-    kvGeHooks.allocateArray = &ceilingAllocateArray;
-    kvGeHooks.allocateNear = &ceilingAllocateNear;
-    kvGeHooks.allocateArrayNear = &ceilingAllocateArrayNear;
+    Gated<&gCeilingBase, &underCeiling>::install();
 }
 
 AllocationCeiling::~AllocationCeiling() = default;
