@@ -1144,6 +1144,11 @@ ZTCode stageFile(ZTFileTransaction& file, const std::filesystem::path& path,
     Carried carried;
     if (rewrite) {
         if (const ZTCode code = carry(path, info, c, carried); code != ZTCode::ztOK) return code;
+        // A carried flag of another tool would be read as the bad-point
+        // flag were ours not before it.
+        for (const Carried::Field& field : carried.fields) {
+            anyBad = anyBad || roleOf(field.property->name) == Role::Bad;
+        }
     }
     const OwnRecord own(c, anyBad);
 

@@ -160,6 +160,50 @@ TEST(EngineRewrite, FilesThatCannotBeCarriedAreRefusedAndLeftAlone) {
     }
 }
 
+// Of two flags for bad points only the first is read; the other tool's
+// second one must not take its place after a rewrite without bad points,
+// and where ours would meet it under its name the rewrite is refused.
+TEST(EngineRewrite, ASecondBadPointFlagStaysTheOtherToolsAfterARewrite) {
+    zttest::ScratchFolder folder;
+    struct Case {
+        const char* first;
+        const char* second;
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"uchar bad_pixel", "uint scalar_bad_pixel", ZTCode::ztOK},
+        {"uint scalar_bad_pixel", "uchar bad_pixel", ZTCode::ztNotImplemented},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.second);
+        std::string bytes = std::string("ply\nformat binary_little_endian 1.0\nelement vertex 3\n") +
+                            "property float x\nproperty float y\nproperty float z\nproperty " +
+                            k.first + "\nproperty " + k.second + "\nend_header\n";
+        const bool wideFirst = k.first[1] == 'i';
+        for (int i = 0; i < 3; ++i) {
+            for (float v : {1.0f, 2.0f, float(i)}) zttest::putLittle(bytes, v);
+            // The first flag says good; the second holds the other tool's values.
+            if (wideFirst) {
+                zttest::putLittle(bytes, std::uint32_t(0));
+                zttest::putLittle(bytes, std::uint8_t(7));
+            } else {
+                zttest::putLittle(bytes, std::uint8_t(0));
+                zttest::putLittle(bytes, std::uint32_t(7));
+            }
+        }
+        const auto path = folder.write("flags.ply", bytes);
+        ZTScanInfo info;
+        ZTScanColumns c;
+        ASSERT_EQ(ZTPlyFile::read(path, info, c), ZTCode::ztOK);
+        ASSERT_EQ(c.countGoodPoints(), 3u);
+        ASSERT_EQ(ZTPlyFile::rewrite(path, info, c), k.code);
+        ZTScanColumns again;
+        ASSERT_EQ(ZTPlyFile::read(path, info, again), ZTCode::ztOK);
+        EXPECT_EQ(again.countGoodPoints(), 3u);
+        if (k.code != ZTCode::ztOK) EXPECT_EQ(zttest::ScratchFolder::read(path), bytes);
+    }
+}
+
 // A project over another tool's scan; its points 1 and 4 marked deleted.
 Foundation::ZTSharedPtr<Data::ZTProject> projectOver(zttest::ScratchFolder& folder,
                                                      const std::string& scan) {
