@@ -1,14 +1,18 @@
 #include "platform/engine/ZTPlyFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/ZTEngineText.h"
@@ -164,8 +168,11 @@ Role roleOf(std::string_view name) noexcept {
         {"scalar_classification", Role::Classification},
         {"scalar_Classification", Role::Classification},
         {"region", Role::Region},
+        {"scalar_region", Role::Region},
         {"segment_id", Role::Segment},
+        {"scalar_segment_id", Role::Segment},
         {"bad_pixel", Role::Bad},
+        {"scalar_bad_pixel", Role::Bad},
     };
     for (const Entry& entry : kNames) {
         if (entry.name == name) return entry.role;
@@ -186,18 +193,17 @@ bool roleTakes(Role role, Type type) noexcept {
         case Role::Green:
         case Role::Blue:
         case Role::Alpha:
-            return type == Type::UInt8 || type == Type::UInt16;
-        case Role::Region:
-        case Role::Segment:
-        case Role::Bad:
-            return isInteger(type);
+            return type == Type::UInt8 || type == Type::UInt16 || !isInteger(type);
         default:
             return true;
     }
 }
 
+// Declarations keep their header line, so that a rewrite carries what it
+// does not interpret as it was written.
 struct Property {
     std::string name;
+    std::string declaration;
     bool list = false;
     Type type = Type::UInt8;       // the item type of a list
     Type countType = Type::UInt8;  // lists only
@@ -206,6 +212,7 @@ struct Property {
 
 struct Element {
     std::string name;
+    std::string declaration;
     std::uint64_t count = 0;
     std::vector<Property> properties;
     bool hasList = false;
@@ -214,6 +221,7 @@ struct Element {
 
 struct Header {
     std::vector<Element> elements;
+    std::vector<std::string> notes;  // comments and other tools' obj_info lines
     std::size_t dataOffset = 0;
     bool sawFormat = false;
     bool sawGrid = false;
@@ -238,8 +246,12 @@ bool parseText(const std::vector<std::string_view>& tokens, Foundation::ZTString
 
 // The lines "obj_info zt_..." that this engine writes; other obj_info lines
 // belong to other tools and are left alone.
-bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, ZTScanInfo& info) {
-    if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") return true;
+bool parseObjInfo(const std::vector<std::string_view>& tokens, std::string_view line,
+                  Header& header, ZTScanInfo& info) {
+    if (tokens.size() < 2 || tokens[1].substr(0, 3) != "zt_") {
+        header.notes.emplace_back(line);
+        return true;
+    }
     const std::string_view key = tokens[1];
     if (key == "zt_name") {
         info.hasName = true;
@@ -280,6 +292,9 @@ bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, Z
         }
         return true;
     }
+    if (key == "zt_generation") {
+        return tokens.size() == 3 && ZTEngineText::parseUnsigned(tokens[2], info.generation);
+    }
     if (key == "zt_grid") {
         if (tokens.size() != 4 || header.sawGrid ||
             !ZTEngineText::parseUnsigned(tokens[2], info.gridWidth) ||
@@ -302,8 +317,13 @@ bool parseObjInfo(const std::vector<std::string_view>& tokens, Header& header, Z
     return true;  // a key of a later version
 }
 
-ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& element) {
+// Names of a header, views into its bytes.
+using NameSet = std::unordered_set<std::string_view>;
+
+ZTCode parseProperty(const std::vector<std::string_view>& tokens, std::string_view line,
+                     Element& element, NameSet& names) {
     Property property;
+    property.declaration = line;
     if (tokens.size() == 5 && tokens[1] == "list") {
         if (!typeOf(tokens[2], property.countType) || !isInteger(property.countType) ||
             !typeOf(tokens[3], property.type)) {
@@ -317,8 +337,9 @@ ZTCode parseProperty(const std::vector<std::string_view>& tokens, Element& eleme
     } else {
         return ZTCode::ztFileCorrupt;
     }
-    for (const Property& other : element.properties) {
-        if (other.name == property.name) return ZTCode::ztFileCorrupt;
+    if (element.properties.size() >= ZTPlyFile::kMaxProperties ||
+        !names.insert(tokens.back()).second) {
+        return ZTCode::ztFileCorrupt;
     }
     element.fixedSize += sizeOf(property.list ? property.countType : property.type);
     element.hasList = element.hasList || property.list;
@@ -351,6 +372,8 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
     }
     std::size_t at = bytes.find('\n') + 1;
     std::vector<std::string_view> tokens;
+    NameSet elementNames;
+    NameSet propertyNames;  // of the last element
     while (true) {
         const std::size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) return ZTCode::ztFileCorrupt;  // cut, or too long
@@ -361,7 +384,10 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
         ZTEngineText::forEachToken(line, [&](std::string_view t) { tokens.push_back(t); });
         if (tokens.empty()) return ZTCode::ztFileCorrupt;
         const std::string_view keyword = tokens[0];
-        if (keyword == "comment") continue;
+        if (keyword == "comment") {
+            header.notes.emplace_back(line);
+            continue;
+        }
         if (keyword == "end_header") {
             if (tokens.size() != 1 || !header.sawFormat) return ZTCode::ztFileCorrupt;
             header.dataOffset = at;
@@ -373,7 +399,7 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
             if (code != ZTCode::ztOK) return code;
             header.sawFormat = true;
         } else if (keyword == "obj_info") {
-            if (!parseObjInfo(tokens, header, info)) return ZTCode::ztFileCorrupt;
+            if (!parseObjInfo(tokens, line, header, info)) return ZTCode::ztFileCorrupt;
         } else if (keyword == "element") {
             Element element;
             if (!header.sawFormat || tokens.size() != 3 ||
@@ -381,13 +407,17 @@ ZTCode parseHeader(std::string_view bytes, std::uint64_t fileSize, Header& heade
                 return ZTCode::ztFileCorrupt;
             }
             element.name = tokens[1];
-            for (const Element& other : header.elements) {
-                if (other.name == element.name) return ZTCode::ztFileCorrupt;
+            element.declaration = line;
+            if (header.elements.size() >= ZTPlyFile::kMaxElements ||
+                !elementNames.insert(tokens[1]).second) {
+                return ZTCode::ztFileCorrupt;
             }
             header.elements.push_back(std::move(element));
+            propertyNames.clear();
         } else if (keyword == "property") {
             if (header.elements.empty()) return ZTCode::ztFileCorrupt;
-            const ZTCode code = parseProperty(tokens, header.elements.back());
+            const ZTCode code =
+                parseProperty(tokens, line, header.elements.back(), propertyNames);
             if (code != ZTCode::ztOK) return code;
         } else {
             return ZTCode::ztFileCorrupt;
@@ -400,7 +430,8 @@ ZTCode assignRoles(Element& vertex, std::uint32_t& columns) {
     bool seen[static_cast<int>(Role::Count)] = {};
     for (Property& property : vertex.properties) {
         const Role role = roleOf(property.name);
-        if (role == Role::Skip) continue;
+        // A second property for one role (another tool's alias) is that tool's.
+        if (role == Role::Skip || seen[static_cast<int>(role)]) continue;
         if (property.list || !roleTakes(role, property.type)) return ZTCode::ztFileCorrupt;
         property.role = role;
         seen[static_cast<int>(role)] = true;
@@ -471,18 +502,24 @@ bool countsFit(const Header& header, std::uint64_t fileSize) noexcept {
 
 class Reader {
 public:
-    explicit Reader(std::FILE* file) : mFile(file), mBuffer(kCapacity) {}
+    // `available`: the bytes the file holds from here on; no buffer is
+    // larger than that.
+    Reader(std::FILE* file, std::uint64_t available)
+        : mFile(file),
+          mCapacity(static_cast<std::size_t>(available < kCapacity ? available : kCapacity)),
+          mBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(mCapacity)) {}
 
-    // n contiguous bytes (n at most kCapacity), or null at the end of the file.
+    // n contiguous bytes (n at most capacity()), or null at the end of the file.
     const std::uint8_t* take(std::size_t n) {
         if (mEnd - mAt < n) {
-            std::memmove(mBuffer.data(), mBuffer.data() + mAt, mEnd - mAt);
+            if (n > mCapacity) return nullptr;
+            std::memmove(mBuffer.get(), mBuffer.get() + mAt, mEnd - mAt);
             mEnd -= mAt;
             mAt = 0;
-            mEnd += std::fread(mBuffer.data() + mEnd, 1, kCapacity - mEnd, mFile);
+            mEnd += std::fread(mBuffer.get() + mEnd, 1, mCapacity - mEnd, mFile);
             if (mEnd - mAt < n) return nullptr;
         }
-        const std::uint8_t* p = mBuffer.data() + mAt;
+        const std::uint8_t* p = mBuffer.get() + mAt;
         mAt += n;
         return p;
     }
@@ -496,48 +533,70 @@ public:
         n -= buffered;
         mAt = mEnd = 0;
         while (n > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(n < kCapacity ? n : kCapacity);
-            const std::size_t got = std::fread(mBuffer.data(), 1, chunk, mFile);
+            if (mCapacity == 0) return false;
+            const std::size_t chunk = static_cast<std::size_t>(n < mCapacity ? n : mCapacity);
+            const std::size_t got = std::fread(mBuffer.get(), 1, chunk, mFile);
             if (got != chunk) return false;
             n -= got;
         }
         return true;
     }
 
+    std::size_t capacity() const noexcept { return mCapacity; }
+
     static constexpr std::size_t kCapacity = std::size_t(1) << 20;
 
 private:
     std::FILE* mFile;
-    std::vector<std::uint8_t> mBuffer;
+    std::size_t mCapacity;
+    std::unique_ptr<std::uint8_t[]> mBuffer;
     std::size_t mAt = 0;
     std::size_t mEnd = 0;
 };
 
+// Walks over n bytes, copying them to `copy` when there is one.
+bool pass(Reader& reader, std::uint64_t n, ZTFileTransaction* copy) {
+    if (!copy) return reader.skip(n);
+    while (n > 0) {
+        const std::size_t most = reader.capacity();
+        if (most == 0) return false;
+        const std::size_t piece = static_cast<std::size_t>(n < most ? n : most);
+        const std::uint8_t* p = reader.take(piece);
+        if (!p || !copy->write(p, piece)) return false;
+        n -= piece;
+    }
+    return true;
+}
+
 // Walks over one record of an element with lists.
-bool skipRecord(Reader& reader, const Element& element) {
+bool passRecord(Reader& reader, const Element& element, ZTFileTransaction* copy) {
     for (const Property& property : element.properties) {
         if (!property.list) {
-            if (!reader.skip(sizeOf(property.type))) return false;
+            if (!pass(reader, sizeOf(property.type), copy)) return false;
             continue;
         }
         const std::uint8_t* p = reader.take(sizeOf(property.countType));
         if (!p) return false;
         const double count = load(p, property.countType);
         if (count < 0.0) return false;
-        if (!reader.skip(static_cast<std::uint64_t>(count) * sizeOf(property.type))) return false;
+        if (copy && !copy->write(p, sizeOf(property.countType))) return false;
+        if (!pass(reader, static_cast<std::uint64_t>(count) * sizeOf(property.type), copy)) {
+            return false;
+        }
     }
     return true;
 }
 
-bool skipElement(Reader& reader, const Element& element) {
+// An element this engine does not read: walked over, or copied as it is.
+bool passElement(Reader& reader, const Element& element, ZTFileTransaction* copy = nullptr) {
     if (!element.hasList) {
         if (element.fixedSize != 0 && element.count > ~std::uint64_t(0) / element.fixedSize) {
             return false;
         }
-        return reader.skip(element.count * element.fixedSize);
+        return pass(reader, element.count * element.fixedSize, copy);
     }
     for (std::uint64_t r = 0; r < element.count; ++r) {
-        if (!skipRecord(reader, element)) return false;
+        if (!passRecord(reader, element, copy)) return false;
     }
     return true;
 }
@@ -565,12 +624,28 @@ bool withType(Type type, F&& f) {
     return false;
 }
 
+// How the values of one property went into their column.
+enum class Fit : std::uint8_t { Yes, Unfit, Corrupt };
+
+// Columns keep whole numbers in 8, 16 or 32 bits; floats of other tools map
+// only where they are whole and in range.
+bool fitsWhole(double v, double low, double high) noexcept {
+    return v >= low && v <= high && v == std::floor(v);
+}
+
+// Set while reading for a point the file flags bad; settled once the flag's
+// property is known to map.
+constexpr std::uint8_t kFlaggedBad = 2;
+
 // One property of n records laid `stride` bytes apart, the first at `p`,
 // into points first to first + n - 1: a column at a time, so that each
-// loop has one type and one destination.
-bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* p,
-                    std::size_t stride, std::uint32_t first, std::uint32_t n) {
-    return withType(type, [&](auto sample) {
+// loop has one type and one destination. A value an integer property
+// cannot put in its column makes the file corrupt; one of a float property
+// leaves the property to the tool that wrote it (Unfit).
+Fit decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* p,
+                   std::size_t stride, std::uint32_t first, std::uint32_t n) {
+    const Fit misfit = isInteger(type) ? Fit::Corrupt : Fit::Unfit;
+    const bool ok = withType(type, [&](auto sample) {
         using T = decltype(sample);
         const auto at = [&](std::uint32_t k) {
             return double(loadLittle<T>(p + std::size_t(k) * stride));
@@ -612,7 +687,13 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 Color* out = c.colors() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    out[k].*channel = static_cast<std::uint8_t>(sizeof(T) == 1 ? v : v / 256.0);
+                    if constexpr (std::is_floating_point_v<T>) {
+                        // Some tools keep colours as floats from 0 to 1.
+                        if (!(v >= 0.0 && v <= 1.0)) return false;
+                        out[k].*channel = static_cast<std::uint8_t>(std::lround(v * 255.0));
+                    } else {
+                        out[k].*channel = static_cast<std::uint8_t>(sizeof(T) == 1 ? v : v / 256.0);
+                    }
                 }
                 return true;
             }
@@ -629,7 +710,7 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::uint8_t* out = c.classifications() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (!(v >= 0.0 && v <= 255.0) || v != std::floor(v)) return false;
+                    if (!fitsWhole(v, 0.0, 255.0)) return false;
                     out[k] = static_cast<std::uint8_t>(v);
                 }
                 return true;
@@ -638,8 +719,8 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::int32_t* out = c.regions() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (v < std::numeric_limits<std::int32_t>::min() ||
-                        v > std::numeric_limits<std::int32_t>::max()) {
+                    if (!fitsWhole(v, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max())) {
                         return false;
                     }
                     out[k] = static_cast<std::int32_t>(v);
@@ -650,7 +731,7 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
                 std::uint16_t* out = c.segments() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
                     const double v = at(k);
-                    if (v < 0.0 || v > 65535.0) return false;
+                    if (!fitsWhole(v, 0.0, 65535.0)) return false;
                     out[k] = static_cast<std::uint16_t>(v);
                 }
                 return true;
@@ -658,23 +739,67 @@ bool decodeProperty(ZTScanColumns& c, Role role, Type type, const std::uint8_t* 
             case Role::Bad: {
                 std::uint8_t* out = c.flags() + first;
                 for (std::uint32_t k = 0; k < n; ++k) {
-                    if (at(k) != 0.0) out[k] |= ZTScanColumns::kBadPoint;
+                    const double v = at(k);
+                    if constexpr (std::is_floating_point_v<T>) {
+                        if (v != 0.0 && v != 1.0) return false;
+                    }
+                    if (v != 0.0) out[k] |= kFlaggedBad;
                 }
                 return true;
             }
         }
         return true;
     });
+    return ok ? Fit::Yes : misfit;
 }
 
-void finishPoint(ZTScanColumns& c, std::uint32_t i) noexcept {
-    if (!std::isfinite(c.x()[i]) || !std::isfinite(c.y()[i]) || !std::isfinite(c.z()[i])) {
-        c.flags()[i] |= ZTScanColumns::kBadPoint;
+// What reading the vertices left to settle: the roles whose float values
+// did not fit, one bit each.
+struct Unmapped {
+    std::uint32_t roles = 0;
+    bool has(Role role) const noexcept { return roles & (1u << static_cast<int>(role)); }
+};
+
+// Decodes one property, leaving it to its tool when its values do not fit.
+bool decodeOrLeave(ZTScanColumns& c, Property& property, const std::uint8_t* p,
+                   std::size_t stride, std::uint32_t first, std::uint32_t n, Unmapped& unmapped) {
+    switch (decodeProperty(c, property.role, property.type, p, stride, first, n)) {
+        case Fit::Yes:
+            return true;
+        case Fit::Unfit:
+            unmapped.roles |= 1u << static_cast<int>(property.role);
+            property.role = Role::Skip;
+            return true;
+        case Fit::Corrupt:
+            return false;
     }
-    if (c.isBad(i)) c.x()[i] = c.y()[i] = c.z()[i] = 0.0;
+    return false;
 }
 
-ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, bool hasAlpha) {
+// Once every value is read: the columns of unmapped roles go, the points
+// the file flags bad or gives no finite position become bad points, and
+// bad points keep no position.
+void settle(ZTScanColumns& c, const Unmapped& unmapped) noexcept {
+    if (unmapped.has(Role::Red) || unmapped.has(Role::Green) || unmapped.has(Role::Blue)) {
+        c.removeColumns(kColumnColors);
+    } else if (unmapped.has(Role::Alpha)) {
+        for (std::uint32_t i = 0; i < c.size(); ++i) c.colors()[i].w = 255;
+    }
+    if (unmapped.has(Role::Classification)) c.removeColumns(kColumnClassifications);
+    if (unmapped.has(Role::Region)) c.removeColumns(kColumnRegions);
+    if (unmapped.has(Role::Segment)) c.removeColumns(kColumnSegments);
+    const bool flagsMap = !unmapped.has(Role::Bad);
+    for (std::uint32_t i = 0; i < c.size(); ++i) {
+        std::uint8_t& flags = c.flags()[i];
+        const bool bad = (flagsMap && (flags & kFlaggedBad)) || !std::isfinite(c.x()[i]) ||
+                         !std::isfinite(c.y()[i]) || !std::isfinite(c.z()[i]);
+        flags = bad ? ZTScanColumns::kBadPoint : 0;
+        if (bad) c.x()[i] = c.y()[i] = c.z()[i] = 0.0;
+    }
+}
+
+ZTCode readVertices(Reader& reader, Element& vertex, ZTScanColumns& c, bool hasAlpha,
+                    Unmapped& unmapped) {
     const auto count = static_cast<std::uint32_t>(vertex.count);
     if (c.has(kColumnColors) && !hasAlpha) {
         for (std::uint32_t i = 0; i < count; ++i) c.colors()[i].w = 255;
@@ -689,19 +814,19 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
             const std::uint8_t* p = reader.take(std::size_t(n) * size);
             if (!p) return ZTCode::ztFileCorrupt;
             std::size_t offset = 0;
-            for (const Property& property : vertex.properties) {
-                if (!decodeProperty(c, property.role, property.type, p + offset, size, first, n)) {
+            for (Property& property : vertex.properties) {
+                if (!decodeOrLeave(c, property, p + offset, size, first, n, unmapped)) {
                     return ZTCode::ztFileCorrupt;
                 }
                 offset += sizeOf(property.type);
             }
-            for (std::uint32_t i = first; i < first + n; ++i) finishPoint(c, i);
             first += n;
         }
+        settle(c, unmapped);
         return ZTCode::ztOK;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        for (const Property& property : vertex.properties) {
+        for (Property& property : vertex.properties) {
             if (property.list) {
                 const std::uint8_t* p = reader.take(sizeOf(property.countType));
                 if (!p) return ZTCode::ztFileCorrupt;
@@ -713,12 +838,12 @@ ZTCode readVertices(Reader& reader, const Element& vertex, ZTScanColumns& c, boo
                 continue;
             }
             const std::uint8_t* p = reader.take(sizeOf(property.type));
-            if (!p || !decodeProperty(c, property.role, property.type, p, 0, i, 1)) {
+            if (!p || !decodeOrLeave(c, property, p, 0, i, 1, unmapped)) {
                 return ZTCode::ztFileCorrupt;
             }
         }
-        finishPoint(c, i);
     }
+    settle(c, unmapped);
     return ZTCode::ztOK;
 }
 
@@ -732,73 +857,96 @@ ZTCode openCode(const std::filesystem::path& path) {
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : mFile(std::fopen(path.c_str(), "rb")) {}
+    File() noexcept = default;
     ~File() {
         if (mFile) std::fclose(mFile);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    bool open(const std::filesystem::path& path) noexcept {
+        mFile = std::fopen(path.c_str(), "rb");
+        return mFile != nullptr;
+    }
     std::FILE* get() const noexcept { return mFile; }
 
 private:
-    std::FILE* mFile;
+    std::FILE* mFile = nullptr;
 };
 
-ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColumns* columns) {
-    info = ZTScanInfo();
+// A scan file opened and its header read and checked, positioned at its data.
+struct OpenScan {
+    File file;
+    Header header;
+    Element* vertex = nullptr;
+    std::uint32_t columns = 0;  // those its vertex properties fill
+    std::uint64_t dataBytes = 0;
+};
+
+ZTCode openScan(const std::filesystem::path& path, ZTScanInfo& info, OpenScan& scan) {
     if (path.empty()) return ZTCode::ztInvalidFilePath;
     if (const ZTCode code = openCode(path); code != ZTCode::ztOK) return code;
     std::error_code ec;
     const std::uint64_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return ZTCode::ztFileOpenFailed;
-    File file(path);
-    if (!file.get()) return ZTCode::ztFileOpenFailed;
+    if (ec || !scan.file.open(path)) return ZTCode::ztFileOpenFailed;
 
     std::string start(static_cast<std::size_t>(fileSize < ZTPlyFile::kMaxHeaderBytes
                                                    ? fileSize
                                                    : ZTPlyFile::kMaxHeaderBytes),
                       '\0');
-    if (std::fread(start.data(), 1, start.size(), file.get()) != start.size()) {
+    if (std::fread(start.data(), 1, start.size(), scan.file.get()) != start.size()) {
         return ZTCode::ztFileOpenFailed;
     }
-    Header header;
+    Header& header = scan.header;
     if (const ZTCode code = parseHeader(start, fileSize, header, info); code != ZTCode::ztOK) {
         return code;
     }
-    Element* vertex = nullptr;
     for (Element& element : header.elements) {
-        if (element.name == "vertex") vertex = &element;
+        if (element.name == "vertex") scan.vertex = &element;
     }
-    if (!vertex) return ZTCode::ztFileCorrupt;
-    std::uint32_t wanted = 0;
-    if (const ZTCode code = assignRoles(*vertex, wanted); code != ZTCode::ztOK) return code;
-    if (const ZTCode code = checkInfo(header, info, vertex->count); code != ZTCode::ztOK) {
+    if (!scan.vertex) return ZTCode::ztFileCorrupt;
+    if (const ZTCode code = assignRoles(*scan.vertex, scan.columns); code != ZTCode::ztOK) {
+        return code;
+    }
+    if (const ZTCode code = checkInfo(header, info, scan.vertex->count); code != ZTCode::ztOK) {
         return code;
     }
     if (!countsFit(header, fileSize)) return ZTCode::ztFileCorrupt;
-    if (vertex->count > std::numeric_limits<std::uint32_t>::max()) return ZTCode::ztOutOfMemory;
-    if (!columns) return ZTCode::ztOK;
-
-    if (std::fseek(file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
+    if (scan.vertex->count > std::numeric_limits<std::uint32_t>::max()) {
+        return ZTCode::ztOutOfMemory;
+    }
+    if (std::fseek(scan.file.get(), static_cast<long>(header.dataOffset), SEEK_SET) != 0) {
         return ZTCode::ztFileCorrupt;
     }
-    if (!columns->allocate(static_cast<std::uint32_t>(vertex->count), wanted)) {
+    scan.dataBytes = fileSize - header.dataOffset;
+    return ZTCode::ztOK;
+}
+
+ZTCode readFile(const std::filesystem::path& path, ZTScanInfo& info, ZTScanColumns* columns) {
+    info = ZTScanInfo();
+    OpenScan scan;
+    if (const ZTCode code = openScan(path, info, scan); code != ZTCode::ztOK || !columns) {
+        return code;
+    }
+    Element* vertex = scan.vertex;
+    if (!columns->allocate(static_cast<std::uint32_t>(vertex->count), scan.columns)) {
         return ZTCode::ztOutOfMemory;
     }
     bool hasAlpha = false;
     for (const Property& property : vertex->properties) hasAlpha |= property.role == Role::Alpha;
-    Reader reader(file.get());
+    Reader reader(scan.file.get(), scan.dataBytes);
+    Unmapped unmapped;
     ZTCode code = ZTCode::ztOK;
-    for (const Element& element : header.elements) {
+    for (Element& element : scan.header.elements) {
         if (&element == vertex) {
-            code = readVertices(reader, element, *columns, hasAlpha);
-        } else if (!skipElement(reader, element)) {
+            code = readVertices(reader, element, *columns, hasAlpha, unmapped);
+        } else if (!passElement(reader, element)) {
             code = ZTCode::ztFileCorrupt;
         }
         if (code != ZTCode::ztOK) break;
     }
     if (code == ZTCode::ztOK && !columns->updateBlockBoxes()) code = ZTCode::ztOutOfMemory;
     if (code != ZTCode::ztOK) columns->clear();
+    info.unmappedRoles = unmapped.roles;
     return code;
 }
 
@@ -821,116 +969,258 @@ std::string angles(const Foundation::ZTSphericalModel::AngularParameters& a) {
            ZTEngineText::formatDouble(a.step);
 }
 
-ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
-                 const std::uint8_t* drop) {
+constexpr std::string_view kOwnComment = "comment written by the VlmZt engine";
+
+// The vertex properties this engine writes: their declarations, and each
+// point's record of them.
+class OwnRecord {
+public:
+    OwnRecord(const ZTScanColumns& c, bool anyBad) noexcept : mColumns(c), mBad(anyBad) {
+        mSize = 24 + (c.has(kColumnNormals) ? 12 : 0) + (c.has(kColumnColors) ? 4 : 0) +
+                (c.has(kColumnIntensities) ? 4 : 0) + (c.has(kColumnClassifications) ? 1 : 0) +
+                (c.has(kColumnRegions) ? 4 : 0) + (c.has(kColumnSegments) ? 2 : 0) +
+                (anyBad ? 1 : 0);
+    }
+
+    std::size_t size() const noexcept { return mSize; }
+
+    void declare(std::string& header, std::vector<std::string_view>& names) const {
+        const auto property = [&](std::string_view type, std::string_view name) {
+            line(header, "property", type, name);
+            names.push_back(name);
+        };
+        for (const char* name : {"x", "y", "z"}) property("double", name);
+        if (mColumns.has(kColumnNormals)) {
+            for (const char* name : {"nx", "ny", "nz"}) property("float", name);
+        }
+        if (mColumns.has(kColumnColors)) {
+            for (const char* name : {"red", "green", "blue", "alpha"}) property("uchar", name);
+        }
+        if (mColumns.has(kColumnIntensities)) property("float", "intensity");
+        if (mColumns.has(kColumnClassifications)) property("uchar", "classification");
+        if (mColumns.has(kColumnRegions)) property("int", "region");
+        if (mColumns.has(kColumnSegments)) property("ushort", "segment_id");
+        if (mBad) property("uchar", "bad_pixel");
+    }
+
+    std::uint8_t* encode(std::uint8_t* p, std::uint32_t i, bool bad) const noexcept {
+        const ZTScanColumns& c = mColumns;
+        // Other tools do not read the flag: without a position they show no
+        // point where a bad one would sit at the origin.
+        constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+        storeLittle(p, bad ? kNoPosition : c.x()[i]);
+        storeLittle(p + 8, bad ? kNoPosition : c.y()[i]);
+        storeLittle(p + 16, bad ? kNoPosition : c.z()[i]);
+        p += 24;
+        if (c.has(kColumnNormals)) {
+            storeLittle(p, c.nx()[i]);
+            storeLittle(p + 4, c.ny()[i]);
+            storeLittle(p + 8, c.nz()[i]);
+            p += 12;
+        }
+        if (c.has(kColumnColors)) {
+            const auto& color = c.colors()[i];
+            p[0] = color.x;
+            p[1] = color.y;
+            p[2] = color.z;
+            p[3] = color.w;
+            p += 4;
+        }
+        if (c.has(kColumnIntensities)) {
+            storeLittle(p, c.intensities()[i]);
+            p += 4;
+        }
+        if (c.has(kColumnClassifications)) *p++ = c.classifications()[i];
+        if (c.has(kColumnRegions)) {
+            storeLittle(p, c.regions()[i]);
+            p += 4;
+        }
+        if (c.has(kColumnSegments)) {
+            storeLittle(p, c.segments()[i]);
+            p += 2;
+        }
+        if (mBad) *p++ = bad ? 1 : 0;
+        return p;
+    }
+
+private:
+    const ZTScanColumns& mColumns;
+    bool mBad;
+    std::size_t mSize;
+};
+
+// What a rewrite carries over from the file the points were read from: its
+// other elements, its notes, and the vertex properties left to other tools.
+struct Carried {
+    OpenScan scan;
+    struct Field {
+        const Property* property;
+        std::size_t offset;  // in the original record
+        std::size_t size;
+    };
+    std::vector<Field> fields;
+    std::size_t fieldBytes = 0;
+};
+
+ZTCode carry(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
+             Carried& carried) {
+    ZTScanInfo now;
+    if (const ZTCode code = openScan(path, now, carried.scan); code != ZTCode::ztOK) return code;
+    const Element& vertex = *carried.scan.vertex;
+    // Points read from another version of the file would be given others' values.
+    if (vertex.count != c.size() || now.structured != info.structured ||
+        now.gridWidth != info.gridWidth || now.gridHeight != info.gridHeight) {
+        return ZTCode::ztFileCorrupt;
+    }
+    // Per-point lists could only be carried by reading each point's length.
+    if (vertex.hasList) return ZTCode::ztNotImplemented;
+    const Unmapped unmapped{info.unmappedRoles};
+    std::size_t offset = 0;
+    for (const Property& property : vertex.properties) {
+        const std::size_t size = sizeOf(property.type);
+        if (property.role == Role::Skip || unmapped.has(property.role)) {
+            carried.fields.push_back({&property, offset, size});
+            carried.fieldBytes += size;
+        }
+        offset += size;
+    }
+    return ZTCode::ztOK;
+}
+
+// The vertex records, each with the fields carried from its original
+// record when there is one, read in step.
+bool writeVertices(ZTFileTransaction& file, const OwnRecord& own, const ZTScanColumns& c,
+                   const std::uint8_t* drop, const Carried* carried, Reader* reader) {
+    const std::uint32_t size = c.size();
+    const std::size_t originalSize =
+        carried ? static_cast<std::size_t>(carried->scan.vertex->fixedSize) : 0;
+    const std::size_t record = own.size() + (carried ? carried->fieldBytes : 0);
+    constexpr std::uint32_t kChunk = 16384;
+    const std::uint32_t perChunk =
+        originalSize == 0 ? kChunk
+                          : static_cast<std::uint32_t>(std::min<std::size_t>(
+                                kChunk, Reader::kCapacity / originalSize));
+    if (perChunk == 0) return false;
+    std::vector<std::uint8_t> bytes(std::size_t(std::min(perChunk, size)) * record);
+    for (std::uint32_t first = 0; first < size;) {
+        const std::uint32_t n = size - first < perChunk ? size - first : perChunk;
+        const std::uint8_t* original = nullptr;
+        if (carried && originalSize != 0) {
+            original = reader->take(std::size_t(n) * originalSize);
+            if (!original) return false;
+        }
+        std::uint8_t* p = bytes.data();
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t i = first + k;
+            const std::uint8_t plan = drop ? drop[i] : 0;
+            if (plan == ZTPlyFile::kDropped) continue;
+            p = own.encode(p, i, c.isBad(i) || plan == ZTPlyFile::kMadeBad);
+            if (!carried) continue;
+            for (const Carried::Field& field : carried->fields) {
+                std::memcpy(p, original + std::size_t(k) * originalSize + field.offset, field.size);
+                p += field.size;
+            }
+        }
+        if (!file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()))) return false;
+        first += n;
+    }
+    return true;
+}
+
+ZTCode stageFile(ZTFileTransaction& file, const std::filesystem::path& path,
+                 const ZTScanInfo& info, const ZTScanColumns& c, const std::uint8_t* drop,
+                 bool rewrite) {
     if (path.empty()) return ZTCode::ztInvalidFilePath;
     const std::uint32_t size = c.size();
     std::uint64_t kept = 0;
     bool anyBad = false;
     for (std::uint32_t i = 0; i < size; ++i) {
-        if (drop && drop[i]) continue;
+        const std::uint8_t plan = drop ? drop[i] : 0;
+        if (plan == ZTPlyFile::kDropped) continue;
         ++kept;
-        anyBad = anyBad || c.isBad(i);
+        anyBad = anyBad || c.isBad(i) || plan == ZTPlyFile::kMadeBad;
     }
     if (info.structured && kept != info.gridWidth * info.gridHeight) return ZTCode::ztBadArgument;
+    Carried carried;
+    if (rewrite) {
+        if (const ZTCode code = carry(path, info, c, carried); code != ZTCode::ztOK) return code;
+        // A carried flag of another tool would be read as the bad-point
+        // flag were ours not before it.
+        for (const Carried::Field& field : carried.fields) {
+            anyBad = anyBad || roleOf(field.property->name) == Role::Bad;
+        }
+    }
+    const OwnRecord own(c, anyBad);
 
     std::string header;
     line(header, "ply");
     line(header, "format binary_little_endian 1.0");
-    line(header, "comment written by the VlmZt engine");
+    line(header, kOwnComment);
     line(header, "obj_info zt_name", ZTEngineText::escape(ZTEngineText::toUtf8(info.name)));
     if (info.hasId) line(header, "obj_info zt_id", info.id.getString());
     line(header, "obj_info zt_group_id", std::to_string(info.groupId));
     line(header, "obj_info zt_group", ZTEngineText::escape(ZTEngineText::toUtf8(info.groupName)));
     line(header, "obj_info zt_provider", ZTEngineText::escape(ZTEngineText::toUtf8(info.provider)));
     line(header, "obj_info zt_type", info.type == ZTScanType::Mobile ? "mobile" : "stationary");
+    if (info.generation != 0) line(header, "obj_info zt_generation", std::to_string(info.generation));
     if (info.structured) {
         line(header, "obj_info zt_grid", std::to_string(info.gridWidth),
              std::to_string(info.gridHeight));
         line(header, "obj_info zt_azimuth", angles(info.azimuth));
         line(header, "obj_info zt_elevation", angles(info.elevation));
     }
-    line(header, "element vertex", std::to_string(kept));
-    std::size_t record = 24;
-    for (const char* name : {"x", "y", "z"}) line(header, "property double", name);
-    if (c.has(kColumnNormals)) {
-        for (const char* name : {"nx", "ny", "nz"}) line(header, "property float", name);
-        record += 12;
-    }
-    if (c.has(kColumnColors)) {
-        for (const char* name : {"red", "green", "blue", "alpha"}) {
-            line(header, "property uchar", name);
+    const auto declareVertices = [&] {
+        line(header, "element vertex", std::to_string(kept));
+        std::vector<std::string_view> names;
+        own.declare(header, names);
+        if (!rewrite) return true;
+        // A carried property must not meet one of ours under its name.
+        const NameSet ours(names.begin(), names.end());
+        for (const Carried::Field& field : carried.fields) {
+            if (ours.count(field.property->name)) return false;
+            line(header, field.property->declaration);
         }
-        record += 4;
-    }
-    if (c.has(kColumnIntensities)) {
-        line(header, "property float intensity");
-        record += 4;
-    }
-    if (c.has(kColumnClassifications)) {
-        line(header, "property uchar classification");
-        record += 1;
-    }
-    if (c.has(kColumnRegions)) {
-        line(header, "property int region");
-        record += 4;
-    }
-    if (c.has(kColumnSegments)) {
-        line(header, "property ushort segment_id");
-        record += 2;
-    }
-    if (anyBad) {
-        line(header, "property uchar bad_pixel");
-        record += 1;
+        return true;
+    };
+    if (rewrite) {
+        for (const std::string& note : carried.scan.header.notes) {
+            if (note != kOwnComment) line(header, note);
+        }
+        for (const Element& element : carried.scan.header.elements) {
+            if (&element == carried.scan.vertex) {
+                if (!declareVertices()) return ZTCode::ztNotImplemented;
+                continue;
+            }
+            line(header, element.declaration);
+            for (const Property& property : element.properties) line(header, property.declaration);
+        }
+    } else {
+        declareVertices();
     }
     line(header, "end_header");
 
-    ZTFileTransaction file;
     if (const ZTCode code = file.begin(path); code != ZTCode::ztOK) return code;
     file.write(header.data(), header.size());
-    constexpr std::uint32_t kChunk = 16384;
-    std::vector<std::uint8_t> bytes(std::size_t(kChunk) * record);
-    std::uint32_t i = 0;
-    while (i < size) {
-        std::uint8_t* p = bytes.data();
-        std::uint32_t inChunk = 0;
-        for (; i < size && inChunk < kChunk; ++i) {
-            if (drop && drop[i]) continue;
-            ++inChunk;
-            storeLittle(p, c.x()[i]);
-            storeLittle(p + 8, c.y()[i]);
-            storeLittle(p + 16, c.z()[i]);
-            p += 24;
-            if (c.has(kColumnNormals)) {
-                storeLittle(p, c.nx()[i]);
-                storeLittle(p + 4, c.ny()[i]);
-                storeLittle(p + 8, c.nz()[i]);
-                p += 12;
-            }
-            if (c.has(kColumnColors)) {
-                const auto& color = c.colors()[i];
-                p[0] = color.x;
-                p[1] = color.y;
-                p[2] = color.z;
-                p[3] = color.w;
-                p += 4;
-            }
-            if (c.has(kColumnIntensities)) {
-                storeLittle(p, c.intensities()[i]);
-                p += 4;
-            }
-            if (c.has(kColumnClassifications)) *p++ = c.classifications()[i];
-            if (c.has(kColumnRegions)) {
-                storeLittle(p, c.regions()[i]);
-                p += 4;
-            }
-            if (c.has(kColumnSegments)) {
-                storeLittle(p, c.segments()[i]);
-                p += 2;
-            }
-            if (anyBad) *p++ = c.isBad(i) ? 1 : 0;
+    if (!rewrite) {
+        writeVertices(file, own, c, drop, nullptr, nullptr);
+    } else {
+        Reader reader(carried.scan.file.get(), carried.scan.dataBytes);
+        for (const Element& element : carried.scan.header.elements) {
+            const bool ok = &element == carried.scan.vertex
+                                ? writeVertices(file, own, c, drop, &carried, &reader)
+                                : passElement(reader, element, &file);
+            // A file that no longer holds what its header says is not rewritten.
+            if (!ok && file.writeError() == ZTCode::ztOK) return ZTCode::ztFileCorrupt;
         }
-        file.write(bytes.data(), static_cast<std::size_t>(p - bytes.data()));
+    }
+    return file.writeError();
+}
+
+ZTCode writeFile(const std::filesystem::path& path, const ZTScanInfo& info, const ZTScanColumns& c,
+                 const std::uint8_t* drop, bool rewrite) {
+    ZTFileTransaction file;
+    if (const ZTCode code = stageFile(file, path, info, c, drop, rewrite); code != ZTCode::ztOK) {
+        return code;
     }
     return file.commit(true);
 }
@@ -959,7 +1249,26 @@ ZTCode ZTPlyFile::readInfo(const std::filesystem::path& path, ZTScanInfo& info) 
 ZTCode ZTPlyFile::write(const std::filesystem::path& path, const ZTScanInfo& info,
                         const ZTScanColumns& columns, const std::uint8_t* drop) noexcept {
     try {
-        return writeFile(path, info, columns, drop);
+        return writeFile(path, info, columns, drop, false);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::rewrite(const std::filesystem::path& path, const ZTScanInfo& info,
+                          const ZTScanColumns& columns, const std::uint8_t* drop) noexcept {
+    try {
+        return writeFile(path, info, columns, drop, true);
+    } catch (...) {
+        return ZTCode::ztOutOfMemory;
+    }
+}
+
+ZTCode ZTPlyFile::stageRewrite(ZTFileTransaction& file, const std::filesystem::path& path,
+                               const ZTScanInfo& info, const ZTScanColumns& columns,
+                               const std::uint8_t* drop) noexcept {
+    try {
+        return stageFile(file, path, info, columns, drop, true);
     } catch (...) {
         return ZTCode::ztOutOfMemory;
     }

@@ -3,7 +3,10 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <list>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/engine/ZTFileTransaction.h"
 #include "platform/engine/ZTIdentifiers.h"
@@ -106,11 +109,19 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
         p.mFolder = file.parent_path();
         p.mWritable = access != ZTFileAccess::ReadOnly;
         p.mUserEdits = userEdits;
+        // One file under two names (a link) would load as two scans.
+        std::unordered_set<std::string> files;
         for (std::size_t k = 0; k < record.scans.size(); ++k) {
             const ZTProjectScanEntry& entry = record.scans[k];
             std::filesystem::path scanPath;
             code = ZTProjectFile::resolveScanPath(p.mFolder, entry.path, scanPath);
             if (code != ZTCode::ztOK) return {};
+            std::filesystem::path canonical = std::filesystem::canonical(scanPath, ec);
+            if (!ec && !files.insert(canonical.native()).second) {
+                code = ZTCode::ztDuplicateFiles;
+                return {};
+            }
+            ec.clear();
             ZTSharedPtr<ZTScanData> data = ZTScanData::open(scanPath, p.mWritable, true, code);
             if (!data.get()) return {};
             // The project file is the authority on a scan's id and place.
@@ -137,16 +148,30 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                 code = edits;
                 return {};
             }
-            for (ZTStoredEdits& s : stored) {
-                for (Member& m : p.mMembers) {
-                    ZTScanData& data = *m.scan->data();
-                    if (data.info().id != s.scan) continue;
-                    // Edits made on another version of the scan cannot be placed.
-                    if (s.pointCount != data.columns().size()) {
-                        code = ZTCode::ztFileCorrupt;
-                        return {};
-                    }
-                    data.edits() = std::move(s.edits);
+            for (Member& m : p.mMembers) {
+                ZTScanData& data = *m.scan->data();
+                // The edits made on the generation of the scan file that is
+                // there: a rewrite cut short leaves those of two. A newer
+                // file than any edits has none (the file leaves out scans
+                // without edits).
+                const std::uint64_t generation = data.info().generation;
+                bool newer = false;
+                const ZTStoredEdits* made = nullptr;
+                for (const ZTStoredEdits& s : stored) {
+                    if (s.scan != data.info().id) continue;
+                    newer = newer || s.generation > generation;
+                    if (s.generation == generation) made = &s;
+                }
+                if (!made && !newer) continue;
+                // Edits made on another version of the scan cannot be placed.
+                if (!made || made->pointCount != data.columns().size()) {
+                    code = ZTCode::ztFileCorrupt;
+                    return {};
+                }
+                data.edits().clear();
+                if (!made->layOver(data.edits())) {
+                    code = ZTCode::ztOutOfMemory;
+                    return {};
                 }
             }
         }
@@ -195,31 +220,49 @@ ZTCode ZTProject::storedEdits(std::vector<ZTStoredEdits>& stored) const {
     return code == ZTCode::ztFileNotExist ? ZTCode::ztOK : code;
 }
 
-ZTCode ZTProject::writeEdits(const std::vector<ZTStoredEdits>& stored) const {
-    std::vector<ZTStoredEdits> merged;
+ZTCode ZTProject::mergedEdits(const std::vector<ZTStoredEdits>& stored,
+                              std::vector<ZTStoredEdits>& merged) const {
+    merged.clear();
     for (const Member& m : mMembers) {
         const ZTScanData& data = *m.scan->data();
         ZTStoredEdits edits;
         edits.scan = data.info().id;
+        edits.generation = data.info().generation;
         edits.pointCount = data.columns().size();
+        ZTUserEdits all;
         bool ok = true;
-        const auto lay = [&](std::uint32_t point, const ZTPointEdit& edit) {
-            ok = edits.edits.apply(point, edit, edits.pointCount) && ok;
-        };
         // Stored edits of another version of the scan cannot be placed.
         for (const ZTStoredEdits& s : stored) {
-            if (s.scan == edits.scan && s.pointCount == edits.pointCount) s.edits.forEach(lay);
+            if (s.scan == edits.scan && s.generation == edits.generation &&
+                s.pointCount == edits.pointCount) {
+                ok = s.layOver(all) && ok;
+            }
         }
-        data.edits().forEach(lay);
-        if (!ok) return ZTCode::ztOutOfMemory;
+        data.edits().forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
+            ok = all.apply(point, edit, edits.pointCount) && ok;
+        });
+        if (!ok || !edits.assign(all)) return ZTCode::ztOutOfMemory;
         merged.push_back(std::move(edits));
     }
+    return ZTCode::ztOK;
+}
+
+ZTCode ZTProject::stageEdits(ZTFileTransaction& file,
+                             const std::vector<const ZTStoredEdits*>& scans) const {
     std::error_code ec;
     std::filesystem::create_directories(editsPath().parent_path(), ec);
     if (ec) return ZTCode::ztCreateFolderFailed;
+    return ZTUserEditsFile::stage(file, editsPath(), scans);
+}
+
+ZTCode ZTProject::writeEdits(const std::vector<ZTStoredEdits>& stored) const {
+    std::vector<ZTStoredEdits> merged;
+    if (const ZTCode code = mergedEdits(stored, merged); code != ZTCode::ztOK) return code;
     std::vector<const ZTStoredEdits*> scans;
     for (const ZTStoredEdits& e : merged) scans.push_back(&e);
-    return ZTUserEditsFile::write(editsPath(), scans);
+    ZTFileTransaction file;
+    const ZTCode code = stageEdits(file, scans);
+    return code == ZTCode::ztOK ? file.commit(true) : code;
 }
 
 ZTCode ZTProject::save() noexcept {
@@ -571,49 +614,83 @@ bool ZTProject::permanentlyDeletePoints() noexcept {
         // Stored edits of a project loaded without them are renumbered too,
         // so they must be readable.
         std::vector<ZTStoredEdits> stored;
-        if (storedEdits(stored) != ZTCode::ztOK) return false;
-        bool ok = true;
-        bool changed = false;
-        for (Member& m : mMembers) {
-            ZTScanData& data = *m.scan->data();
+        std::vector<ZTStoredEdits> merged;
+        if (storedEdits(stored) != ZTCode::ztOK || mergedEdits(stored, merged) != ZTCode::ztOK) {
+            return false;
+        }
+        // Every file is staged and every change prepared before anything is
+        // committed: a failure up to the commit of the edits changes nothing.
+        struct Rewrite {
+            ZTScanData* data = nullptr;
+            std::vector<std::uint8_t> drop;
+            ZTUserEdits edits;  // those in memory, renumbered
+            ZTFileTransaction file;
+        };
+        std::list<Rewrite> rewrites;
+        std::vector<ZTStoredEdits> next;  // of the scan files' new generations
+        for (std::size_t k = 0; k < mMembers.size(); ++k) {
+            ZTScanData& data = *mMembers[k].scan->data();
             const std::uint32_t n = data.columns().size();
+            const bool structured = data.info().structured;
             std::vector<std::uint8_t> drop(n, 0);
             bool any = false;
             for (std::uint32_t i = 0; i < n; ++i) {
-                if (!data.columns().isBad(i) && data.edits().isDeleted(i)) drop[i] = any = true;
+                if (data.columns().isBad(i) || !data.edits().isDeleted(i)) continue;
+                // A structured scan keeps its grid: such pixels become bad points.
+                drop[i] = structured ? ZTPlyFile::kMadeBad : ZTPlyFile::kDropped;
+                any = true;
             }
             if (!any) continue;
-            changed = true;
-            if (data.info().structured) {
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    if (drop[i]) data.markBad(i);
-                }
-                if (ZTPlyFile::write(data.path(), data.info(), data.columns()) != ZTCode::ztOK) {
-                    ok = false;
-                    break;
-                }
-                continue;
-            }
-            if (ZTPlyFile::write(data.path(), data.info(), data.columns(), drop.data()) !=
+            Rewrite& r = rewrites.emplace_back();
+            r.data = &data;
+            r.drop = std::move(drop);
+            ZTScanInfo info = data.info();
+            ++info.generation;
+            if (ZTPlyFile::stageRewrite(r.file, data.path(), info, data.columns(), r.drop.data()) !=
                 ZTCode::ztOK) {
-                ok = false;
-                break;
+                return false;
             }
-            for (ZTStoredEdits& s : stored) {
-                if (s.scan != data.info().id || s.pointCount != n) continue;
-                s.edits.compact(drop.data());
-                std::uint32_t kept = 0;
-                for (std::uint8_t d : drop) kept += d ? 0 : 1;
-                s.pointCount = kept;
+            ZTStoredEdits after;
+            after.scan = merged[k].scan;
+            after.generation = info.generation;
+            after.pointCount = n;
+            after.edits = merged[k].edits;
+            if (after.edits.getSize() != merged[k].edits.getSize()) return false;
+            if (!structured) {
+                after.compact(r.drop.data());
+                ZTStoredEdits mine;
+                mine.pointCount = n;
+                if (!mine.assign(data.edits())) return false;
+                mine.compact(r.drop.data());
+                if (!mine.layOver(r.edits)) return false;
             }
-            data.compact(drop.data());
-            data.setEditsTouched(true);
+            next.push_back(std::move(after));
         }
-        if (!changed) return ok;
-        // The edits on disk must follow the new numbering.
-        if (writeEdits(stored) != ZTCode::ztOK) return false;
+        if (rewrites.empty()) return true;
+        // The edits of both versions of each file: whichever a kill leaves
+        // there, its edits are there too.
+        std::vector<const ZTStoredEdits*> entries;
+        for (const std::vector<ZTStoredEdits>* list : {&merged, &next}) {
+            for (const ZTStoredEdits& e : *list) entries.push_back(&e);
+        }
+        ZTFileTransaction edits;
+        if (stageEdits(edits, entries) != ZTCode::ztOK || edits.commit(true) != ZTCode::ztOK) {
+            return false;
+        }
         for (const Member& m : mMembers) m.scan->data()->setEditsTouched(false);
-        return ok;
+        for (Rewrite& r : rewrites) {
+            if (r.file.commit(true) != ZTCode::ztOK) return false;
+            ZTScanData& data = *r.data;
+            ++data.info().generation;
+            if (data.info().structured) {
+                for (std::uint32_t i = 0; i < r.drop.size(); ++i) {
+                    if (r.drop[i]) data.markBad(i);
+                }
+            } else {
+                data.compact(r.drop.data(), std::move(r.edits));
+            }
+        }
+        return true;
     } catch (...) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "platform/engine/ZTBox.h"
 #include "platform/engine/ZTBuffer.h"
 #include "platform/engine/ZTDataEnums.h"
+#include "platform/engine/ZTFileTransaction.h"
 #include "platform/engine/ZTFoundationEnums.h"
 #include "platform/engine/ZTPointIterator.h"
 #include "platform/engine/ZTPointIteratorSettings.h"
@@ -44,6 +45,8 @@ class ZTScanPointIterator;
 // what iterations see and are always taken.
 class ZTProject : public KvGeHeapObject<ZTProject> {
 public:
+    // Besides the project file's own codes (ZTProjectFile::read): a scan
+    // file's, and ztDuplicateFiles for two entries that lead to one file.
     static Foundation::ZTSharedPtr<ZTProject> loadFromFile(const Foundation::ZTString& path,
                                                            ZTFileAccess access,
                                                            ZTProjectUserEdits userEdits,
@@ -135,7 +138,11 @@ public:
     // Removes the points user edits mark deleted from the scan files (a
     // structured scan keeps its grid: such pixels become bad points), and
     // renumbers the remaining points and their edits; the user edits are
-    // saved with them.
+    // saved with them. The scan files are rewritten as ZTPlyFile::rewrite
+    // does, each as its next generation. The edits file, holding the edits
+    // of both generations, is committed first: a failure before that
+    // changes nothing, and a scan file kept at either generation by a later
+    // failure or a kill still loads with its edits.
     bool permanentlyDeletePoints() noexcept;
 
 private:
@@ -159,6 +166,12 @@ private:
     // The edits on disk that the ones in memory are laid over: those of a
     // project loaded without them, until they are cleared.
     Foundation::ZTCode storedEdits(std::vector<ZTStoredEdits>& stored) const;
+    // The edits of every scan as a save writes them: those in memory laid
+    // over the stored ones made on the same version of its file.
+    Foundation::ZTCode mergedEdits(const std::vector<ZTStoredEdits>& stored,
+                                   std::vector<ZTStoredEdits>& merged) const;
+    Foundation::ZTCode stageEdits(ZTFileTransaction& file,
+                                  const std::vector<const ZTStoredEdits*>& scans) const;
     Foundation::ZTCode writeEdits(const std::vector<ZTStoredEdits>& stored) const;
     ZTProjectRecord record() const;
 

@@ -84,20 +84,29 @@ bool ZTScanColumns::addColumns(std::uint32_t columns) noexcept {
     if (ok && (added & kColumnSegments)) ok = zeroed(mSegments, mSize);
     if (!ok) {
         // Give back what this call added; the columns already there stay.
-        if (added & kColumnNormals) {
-            mNx.clear();
-            mNy.clear();
-            mNz.clear();
-        }
-        if (added & kColumnColors) mColors.clear();
-        if (added & kColumnIntensities) mIntensities.clear();
-        if (added & kColumnClassifications) mClassifications.clear();
-        if (added & kColumnRegions) mRegions.clear();
-        if (added & kColumnSegments) mSegments.clear();
+        freeColumns(added);
         return false;
     }
     mColumns |= added;
     return true;
+}
+
+void ZTScanColumns::removeColumns(std::uint32_t columns) noexcept {
+    freeColumns(columns & mColumns);
+    mColumns &= ~columns;
+}
+
+void ZTScanColumns::freeColumns(std::uint32_t columns) noexcept {
+    if (columns & kColumnNormals) {
+        mNx.clear();
+        mNy.clear();
+        mNz.clear();
+    }
+    if (columns & kColumnColors) mColors.clear();
+    if (columns & kColumnIntensities) mIntensities.clear();
+    if (columns & kColumnClassifications) mClassifications.clear();
+    if (columns & kColumnRegions) mRegions.clear();
+    if (columns & kColumnSegments) mSegments.clear();
 }
 
 void ZTScanColumns::clear() noexcept {

@@ -40,6 +40,7 @@ public:
     bool allocate(std::uint32_t count, std::uint32_t columns) noexcept;
     // Adds zeroed columns; false, and nothing added, when storage fails.
     bool addColumns(std::uint32_t columns) noexcept;
+    void removeColumns(std::uint32_t columns) noexcept;
     void clear() noexcept;
 
     std::uint32_t size() const noexcept { return mSize; }
@@ -97,6 +98,7 @@ public:
 private:
     template <class F>
     void forEachColumn(F&& f) noexcept;
+    void freeColumns(std::uint32_t columns) noexcept;
 
     Foundation::ZTBuffer<double> mX, mY, mZ;
     Foundation::ZTBuffer<std::uint8_t> mFlags;

@@ -87,6 +87,7 @@ ZTCode ZTScanData::load() noexcept {
         mLoadCode = ZTCode::ztFileCorrupt;
     }
     if (mLoadCode != ZTCode::ztOK) return mLoadCode;
+    mInfo.unmappedRoles = fresh.unmappedRoles;
     mLoaded = true;
     ++mGeneration;
     refreshDerived();
@@ -123,7 +124,7 @@ bool ZTScanData::isUsableTransform(const ZTTransform& t) noexcept {
 bool ZTScanData::setFullTransform(const ZTTransform& transform) noexcept {
     if (!isUsableTransform(transform)) return false;
     mFullTransform = transform;
-    mBoxValid = false;
+    boxChanged();
     return true;
 }
 
@@ -144,7 +145,9 @@ bool ZTScanData::intensityOfNormalized(std::uint8_t normalized, float& intensity
 }
 
 ZTBox ZTScanData::getBoundingBox() const noexcept {
-    if (mBoxValid) return mBox;
+    if (mBoxValid.load(std::memory_order_acquire)) return mBox;
+    std::lock_guard lock(mBoxLock);
+    if (mBoxValid.load(std::memory_order_relaxed)) return mBox;
     ZTVector3T<double> low(DBL_MAX, DBL_MAX, DBL_MAX);
     ZTVector3T<double> high(-DBL_MAX, -DBL_MAX, -DBL_MAX);
     const std::uint32_t n = mColumns.size();
@@ -160,26 +163,26 @@ ZTBox ZTScanData::getBoundingBox() const noexcept {
         if (p.z > high.z) high.z = p.z;
     }
     mBox = ZTBox(low, high);
-    mBoxValid = true;
+    mBoxValid.store(true, std::memory_order_release);
     return mBox;
 }
 
 void ZTScanData::positionChanged(std::uint32_t point) noexcept {
     if (point >= mColumns.size()) return;
     if (!mColumns.isBad(point)) mColumns.includeInBlockBox(point);
-    mBoxValid = false;
+    boxChanged();
 }
 
 void ZTScanData::markBad(std::uint32_t point) noexcept {
     if (point >= mColumns.size() || mColumns.isBad(point)) return;
     mColumns.flags()[point] |= ZTScanColumns::kBadPoint;
     --mGoodCount;
-    mBoxValid = false;
+    boxChanged();
 }
 
-void ZTScanData::compact(const std::uint8_t* drop) noexcept {
+void ZTScanData::compact(const std::uint8_t* drop, ZTUserEdits&& edits) noexcept {
     mColumns.compact(drop);
-    mEdits.compact(drop);
+    mEdits = std::move(edits);
     ++mGeneration;
     refreshDerived();
 }
@@ -197,7 +200,7 @@ void ZTScanData::refreshDerived() noexcept {
             first = false;
         }
     }
-    mBoxValid = false;
+    boxChanged();
 }
 
 }  // namespace Velmora::Zentara::Data

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "platform/engine/ZTBox.h"
@@ -65,7 +67,7 @@ public:
     bool intensityOfNormalized(std::uint8_t normalized, float& intensity) const noexcept;
 
     // The box of the good points after the full transform; min above max
-    // when there are none.
+    // when there are none. Safe from several threads at once.
     Foundation::ZTBox getBoundingBox() const noexcept;
     const Foundation::ZTSharedPtr<Foundation::ZTSphericalModel>& model() const noexcept {
         return mModel;
@@ -78,8 +80,9 @@ public:
     void positionChanged(std::uint32_t point) noexcept;
     // Marks a point as having no measurement.
     void markBad(std::uint32_t point) noexcept;
-    // Keeps the points whose drop entry is 0, edits following their points.
-    void compact(const std::uint8_t* drop) noexcept;
+    // Keeps the points whose drop entry is 0, with `edits` already
+    // renumbered for them.
+    void compact(const std::uint8_t* drop, ZTUserEdits&& edits) noexcept;
 
     bool editsTouched() const noexcept { return mEditsTouched; }
     void setEditsTouched(bool touched) noexcept { mEditsTouched = touched; }
@@ -87,6 +90,7 @@ public:
 private:
     ZTScanData() noexcept = default;
     void refreshDerived() noexcept;
+    void boxChanged() noexcept { mBoxValid.store(false, std::memory_order_relaxed); }
 
     ZTScanInfo mInfo;
     ZTScanColumns mColumns;
@@ -102,7 +106,10 @@ private:
     float mIntensityMax = 0.0f;
     std::uint32_t mGoodCount = 0;
     std::uint64_t mGeneration = 0;
-    mutable bool mBoxValid = false;
+    // Filled once by whichever query comes first; changes to the points,
+    // which never run beside queries, clear it.
+    mutable std::mutex mBoxLock;
+    mutable std::atomic<bool> mBoxValid{false};
     mutable Foundation::ZTBox mBox;
 };
 

@@ -19,6 +19,9 @@ struct ZTScanInfo {
     Foundation::ZTString groupName;
     Foundation::ZTString provider;
     ZTScanType type = ZTScanType::Stationary;
+    // Counts the rewrites of the file that renumbered or dropped points; the
+    // edits a project keeps name the generation they were made on.
+    std::uint64_t generation = 0;
 
     // The points of a structured scan are its pixels, row after row:
     // point y·width + x is pixel (x, y); pixels without a measurement carry
@@ -28,6 +31,10 @@ struct ZTScanInfo {
     std::uint64_t gridHeight = 0;
     Foundation::ZTSphericalModel::AngularParameters azimuth;
     Foundation::ZTSphericalModel::AngularParameters elevation;
+
+    // The reader's note of the vertex properties whose values did not fit
+    // and that it left to the tool that wrote them; a rewrite carries them.
+    std::uint32_t unmappedRoles = 0;
 };
 
 }  // namespace Velmora::Zentara::Data

@@ -75,7 +75,7 @@ bool ZTStructuredScan::isLoaded(ZTCode& loadError) const noexcept {
 ZTCode ZTStructuredScan::save() noexcept {
     if (!mLoaded) return ZTCode::ztNotInitialized;
     if (!mData->isWritable()) return ZTCode::ztReadOnly;
-    return ZTPlyFile::write(mData->path(), mData->info(), mData->columns());
+    return ZTPlyFile::rewrite(mData->path(), mData->info(), mData->columns());
 }
 
 Foundation::ZTUUID ZTStructuredScan::getId() const noexcept { return mData->info().id; }

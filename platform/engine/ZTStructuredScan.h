@@ -54,7 +54,8 @@ public:
     // Estimates every good pixel's normal from its neighbours in the grid,
     // turned towards the scanner.
     bool process() noexcept;
-    // Rewrites the scan file through a temporary file and a rename.
+    // Rewrites the scan file through a temporary file and a rename, with
+    // what other tools wrote in it (ZTPlyFile::rewrite).
     Foundation::ZTCode save() noexcept;
     Foundation::ZTUUID getId() const noexcept;
     // The number of distinct segment ids other than 0 among the good pixels.

@@ -45,37 +45,4 @@ bool ZTUserEdits::anyDeleted() const noexcept {
     return false;
 }
 
-void ZTUserEdits::compact(const std::uint8_t* drop) noexcept {
-    if (mSlots.isEmpty()) return;
-    // Slots move with their points; edits of dropped points are left behind
-    // unreferenced and then squeezed out, keeping the order of the others.
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < mSlots.getSize(); ++i) {
-        if (drop[i]) {
-            if (mSlots[i]) mEdits[mSlots[i] - 1].mask = 0;
-            continue;
-        }
-        mSlots[kept++] = mSlots[i];
-    }
-    mSlots.resize(kept);
-    // New numbers of the surviving edits, in place of their masks' zero test.
-    Foundation::ZTBuffer<std::uint32_t> renumber;
-    if (!renumber.resize(mEdits.getSize(), 0u)) {
-        // Without room to renumber, the edits are dropped rather than misplaced.
-        clear();
-        return;
-    }
-    std::uint32_t next = 0;
-    for (std::uint32_t e = 0; e < mEdits.getSize(); ++e) {
-        if (mEdits[e].mask == 0) continue;
-        renumber[e] = ++next;
-        mEdits[next - 1] = mEdits[e];
-    }
-    mEdits.resize(next);
-    for (std::uint32_t i = 0; i < mSlots.getSize(); ++i) {
-        if (mSlots[i]) mSlots[i] = renumber[mSlots[i] - 1];
-    }
-    if (mEdits.isEmpty()) mSlots.clear();
-}
-
 }  // namespace Velmora::Zentara::Data

@@ -69,10 +69,6 @@ public:
         }
     }
 
-    // Follows a compaction of the scan's points: the edits of dropped points
-    // go, the others move with their points.
-    void compact(const std::uint8_t* drop) noexcept;
-
 private:
     Foundation::ZTBuffer<std::uint32_t> mSlots;  // per point: 0, or 1 + its edit
     Foundation::ZTBuffer<ZTPointEdit> mEdits;

@@ -10,6 +10,7 @@
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTPlyFile.h"
 #include "tests/support/ZTEngineScratch.h"
+#include "tests/support/ZTForeignPly.h"
 
 namespace {
 
@@ -176,6 +177,32 @@ TEST(EnginePlyFile, WritingLeavesOutDroppedPoints) {
               ZTCode::ztBadArgument);
 }
 
+// Other tools know nothing of our bad-point flag: a bad point must not show
+// as a point at the origin.
+TEST(EnginePlyFile, BadPointsAreWrittenWithoutAPosition) {
+    zttest::ScratchFolder folder;
+    ZTScanColumns c;
+    fill(c, 10, 0, 5);
+    const auto path = folder / "bad.ply";
+    ASSERT_EQ(ZTPlyFile::write(path, ZTScanInfo(), c), ZTCode::ztOK);
+    const std::string bytes = zttest::ScratchFolder::read(path);
+    const std::size_t body = bytes.find("end_header\n") + 11;
+    ASSERT_NE(bytes.find("property uchar bad_pixel\n"), std::string::npos);
+    constexpr std::size_t kRecord = 3 * 8 + 1;
+    ASSERT_EQ(bytes.size() - body, 10 * kRecord);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        double xyz[3];
+        std::memcpy(xyz, bytes.data() + body + i * kRecord, sizeof xyz);
+        const std::uint8_t flag = std::uint8_t(bytes[body + i * kRecord + 24]);
+        EXPECT_EQ(flag, c.isBad(i) ? 1 : 0) << i;
+        for (double v : xyz) EXPECT_EQ(std::isnan(v), c.isBad(i)) << i;
+    }
+    ZTScanInfo info;
+    ZTScanColumns read;
+    ASSERT_EQ(ZTPlyFile::read(path, info, read), ZTCode::ztOK);
+    expectSameColumns(c, read);
+}
+
 // ---------------------------------------------------------------------------
 // Files as other point-cloud tools write them.
 
@@ -263,6 +290,77 @@ TEST(EnginePlyFile, ReadsWhatOtherToolsWrite) {
     EXPECT_EQ(c.classifications()[1], 3);
 }
 
+TEST(EnginePlyFile, FloatColoursAndScalarFieldsOfOtherToolsMapWhereTheirValuesFit) {
+    zttest::ScratchFolder folder;
+    const std::vector<std::string> names = {
+        "x", "y", "z", "red", "green", "blue", "alpha", "scalar_intensity",
+        "scalar_Classification", "scalar_region", "scalar_segment_id", "scalar_bad_pixel"};
+    const std::vector<std::vector<float>> fitting = {
+        {1, 2, 3, 0.0f, 0.5f, 1.0f, 1.0f, 0.25f, 2, -2, 7, 0},
+        {4, 5, 6, 1.0f, 0.2f, 0.0f, 0.5f, 9.5f, 0, 40000, 0, 1},
+        {7, 8, 9, 0.001f, 0.999f, 0.5f, 0.0f, -1.0f, 255, 0, 65535, 0},
+    };
+    ZTScanInfo info;
+    ZTScanColumns c;
+    ASSERT_EQ(ZTPlyFile::read(folder.write("fit.ply", zttest::floatPly(names, fitting)), info, c),
+              ZTCode::ztOK);
+    EXPECT_EQ(c.columns(), Data::kColumnColors | Data::kColumnIntensities |
+                               Data::kColumnClassifications | Data::kColumnRegions |
+                               Data::kColumnSegments);
+    const std::uint8_t colours[3][4] = {{0, 128, 255, 255}, {255, 51, 0, 128}, {0, 255, 128, 0}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& k = c.colors()[i];
+        EXPECT_TRUE(k.x == colours[i][0] && k.y == colours[i][1] && k.z == colours[i][2] &&
+                    k.w == colours[i][3]);
+        EXPECT_EQ(c.intensities()[i], fitting[i][7]);
+        EXPECT_EQ(c.classifications()[i], fitting[i][8]);
+        EXPECT_EQ(c.regions()[i], fitting[i][9]);
+        EXPECT_EQ(c.segments()[i], fitting[i][10]);
+        EXPECT_EQ(c.isBad(i), i == 1);
+    }
+
+    // Values that do not fit leave the field to its tool; the rest still map.
+    struct Case {
+        const char* what;
+        std::size_t column;
+        float value;
+        std::uint32_t columns;
+        bool secondBad;
+    };
+    const std::uint32_t all = c.columns();
+    const Case cases[] = {
+        {"colour above one", 4, 1.5f, all & ~Data::kColumnColors, true},
+        {"colour not a number", 3, std::nanf(""), all & ~Data::kColumnColors, true},
+        {"region not whole", 9, 0.5f, all & ~Data::kColumnRegions, true},
+        {"region past 32 bits", 9, 3e9f, all & ~Data::kColumnRegions, true},
+        {"segment below zero", 10, -1.0f, all & ~Data::kColumnSegments, true},
+        {"classification past 255", 8, 256.0f, all & ~Data::kColumnClassifications, true},
+        {"bad flag neither 0 nor 1", 11, 0.5f, all, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto rows = fitting;
+        rows[2][k.column] = k.value;
+        ASSERT_EQ(ZTPlyFile::read(folder.write("unfit.ply", zttest::floatPly(names, rows)), info, c),
+                  ZTCode::ztOK);
+        EXPECT_EQ(c.columns(), k.columns);
+        EXPECT_EQ(c.isBad(1), k.secondBad);
+        EXPECT_FALSE(c.isBad(0) || c.isBad(2));
+        if (!k.secondBad) {
+            EXPECT_EQ(c.x()[1], 4.0) << "a point not bad keeps its position";
+        }
+    }
+    // An unfit alpha leaves the colours opaque.
+    auto rows = fitting;
+    rows[0][6] = 2.0f;
+    ASSERT_EQ(ZTPlyFile::read(folder.write("alpha.ply", zttest::floatPly(names, rows)), info, c),
+              ZTCode::ztOK);
+    ASSERT_TRUE(c.has(Data::kColumnColors));
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(c.colors()[i].w, 255) << i;
+    EXPECT_EQ(c.colors()[1].x, 255);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged and refused files.
 
@@ -348,6 +446,10 @@ TEST(EnginePlyFile, RefusesDamagedFilesWithTheirCodes) {
          ZTCode::ztFileCorrupt},
         {"no positions", replaced(whole, "property double x", "property double w"),
          ZTCode::ztFileCorrupt},
+        {"a property twice", replaced(whole, "property double y", "property double x"),
+         ZTCode::ztFileCorrupt},
+        {"an element twice",
+         replaced(whole, "end_header", "element vertex 0\nend_header"), ZTCode::ztFileCorrupt},
         {"body one byte short", whole.substr(0, whole.size() - 1), ZTCode::ztFileCorrupt},
         {"no body", own.header, ZTCode::ztFileCorrupt},
     };
@@ -370,6 +472,39 @@ TEST(EnginePlyFile, RefusesDamagedFilesWithTheirCodes) {
     ZTScanInfo info;
     ZTScanColumns c;
     EXPECT_EQ(ZTPlyFile::read(folder.write("good.ply", whole), info, c), ZTCode::ztOK);
+}
+
+// Names are looked up by hashing, so a header costs time in proportion to
+// its length; counts no point-cloud file has are refused outright.
+TEST(EnginePlyFile, HeadersWithAbsurdCountsOfElementsOrPropertiesAreRefused) {
+    zttest::ScratchFolder folder;
+    const auto header = [](std::size_t elements, std::size_t properties) {
+        std::string h = "ply\nformat binary_little_endian 1.0\nelement vertex 0\n"
+                        "property float x\nproperty float y\nproperty float z\n";
+        for (std::size_t p = 3; p < properties; ++p) h += "property uchar p" + std::to_string(p) + "\n";
+        for (std::size_t e = 1; e < elements; ++e) h += "element e" + std::to_string(e) + " 0\n";
+        return h + "end_header\n";
+    };
+    struct Case {
+        const char* what;
+        std::size_t elements, properties;
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"62319 elements in a 1 MiB header", 62319, 3, ZTCode::ztFileCorrupt},
+        {"one element too many", ZTPlyFile::kMaxElements + 1, 3, ZTCode::ztFileCorrupt},
+        {"one property too many", 1, ZTPlyFile::kMaxProperties + 1, ZTCode::ztFileCorrupt},
+        {"as many elements as taken", ZTPlyFile::kMaxElements, 3, ZTCode::ztOK},
+        {"as many properties as taken", 1, ZTPlyFile::kMaxProperties, ZTCode::ztOK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string bytes = header(k.elements, k.properties);
+        ASSERT_LE(bytes.size(), ZTPlyFile::kMaxHeaderBytes);
+        ZTScanInfo info;
+        ZTScanColumns c;
+        EXPECT_EQ(ZTPlyFile::read(folder.write("h.ply", bytes), info, c), k.code);
+    }
 }
 
 TEST(EnginePlyFile, RefusesPathsThatHoldNoFile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,8 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
     ASSERT_TRUE(zttest::writeSweep(
         folder.path().parent_path() / (folder.path().filename().string() + "-outside.ply"), 10, 0));
     std::filesystem::create_directory_symlink(folder.path().parent_path(), folder / "up");
+    std::filesystem::create_symlink("a.ply", folder / "alias.ply");
+    std::filesystem::create_directory_symlink(".", folder / "here");
     folder.write("broken.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 9\n");
     struct Case {
         std::string what;
@@ -192,6 +195,10 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
         {"not-a-number transform", with(scanA + " 1 0 0", scanA + " nan 0 0"),
          ZTCode::ztInvalidProject},
         {"scan listed twice", with("raw/b.ply", "a.ply"), ZTCode::ztDuplicateFiles},
+        {"scan listed again through a link", with("raw/b.ply", "alias.ply"),
+         ZTCode::ztDuplicateFiles},
+        {"scan listed again through a linked folder", with("raw/b.ply", "here/a.ply"),
+         ZTCode::ztDuplicateFiles},
         {"id listed twice", with(kIdB.getString(), kIdA.getString()), ZTCode::ztInvalidProject},
         {"missing scan file", with(" a.ply", " gone.ply"), ZTCode::ztFileNotExist},
         {"broken scan file", with(" a.ply", " broken.ply"), ZTCode::ztFileCorrupt},
@@ -452,6 +459,117 @@ TEST_F(EngineProject, PermanentDeletionRenumbersPointsAndTheirEdits) {
     EXPECT_EQ(project->getNumberOfPoints(), before - 2);
     EXPECT_EQ(redOf(*project, 298), 77);
     EXPECT_EQ(redOf(*project, 110), std::uint8_t(112)) << "point 112 moved up to 110";
+}
+
+TEST_F(EngineProject, PermanentDeletionRenumbersTheEditsKeptOnDiskToo) {
+    {
+        auto project = load();
+        paint(*project, 6, 66);
+        paint(*project, 300, 77);  // moves to 298
+        paint(*project, kSlot1 + 40, 44);
+        ASSERT_EQ(project->save(), ZTCode::ztOK);
+    }
+    {
+        auto bare = load(Data::ZTFileAccess::ReadWrite, Data::ZTProjectUserEdits::None);
+        paint(*bare, 110, 1, true);
+        paint(*bare, 111, 2, true);
+        ASSERT_TRUE(bare->permanentlyDeletePoints());
+    }
+    auto project = load();
+    EXPECT_EQ(redOf(*project, 6), 66);
+    EXPECT_EQ(redOf(*project, 298), 77);
+    EXPECT_EQ(redOf(*project, 299), std::uint8_t(301));
+    EXPECT_EQ(redOf(*project, kSlot1 + 40), 44) << "another scan's edits stay";
+}
+
+// Every file of the project, by name.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const zttest::ScratchFolder& folder) {
+    Snapshot files;
+    for (const std::string& name : folder.files()) {
+        files[name] = zttest::ScratchFolder::read(folder / name);
+    }
+    return files;
+}
+
+// The names of the files that came, went or changed.
+std::vector<std::string> changed(const Snapshot& before, const Snapshot& after) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before) {
+        const auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) names.push_back(name);
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.count(name)) names.push_back(name);
+    }
+    return names;
+}
+
+// A deletion either happens whole or leaves every file as it was.
+TEST_F(EngineProject, PermanentDeletionThatFailsBeforeItsCommitChangesNothing) {
+    {
+        auto project = load();
+        paint(*project, 50, 9);
+        ASSERT_EQ(project->save(), ZTCode::ztOK);
+    }
+    const auto before = snapshot(folder);
+    long outcomes[2] = {0, 0};
+    for (long allowed = 0; allowed < 400; allowed += 7) {
+        SCOPED_TRACE(allowed);
+        auto project = load();
+        paint(*project, 110, 1, true);
+        paint(*project, kSlot1 + 30, 2, true);
+        const std::uint64_t points = project->getNumberOfPoints();
+        bool done = false;
+        {
+            kvtest::FailAllocations failing(allowed);
+            done = project->permanentlyDeletePoints();
+        }
+        ++outcomes[done];
+        if (done) break;
+        EXPECT_EQ(changed(before, snapshot(folder)), std::vector<std::string>{});
+        EXPECT_EQ(project->getNumberOfPoints(), points);
+    }
+    EXPECT_GT(outcomes[0], 0);
+    EXPECT_EQ(outcomes[1], 1);
+
+    // A scan that cannot be rewritten (gone since the load) stops the others' too.
+    auto project = load();
+    paint(*project, 120, 1, true);
+    paint(*project, kSlot1 + 30, 2, true);
+    std::filesystem::remove(folder / "raw/b.ply");
+    const auto without = snapshot(folder);
+    EXPECT_FALSE(project->permanentlyDeletePoints());
+    EXPECT_EQ(changed(without, snapshot(folder)), std::vector<std::string>{});
+}
+
+// Between the commit of the edits and that of a scan file, a kill leaves
+// the scan as it was beside edits that already hold both versions.
+TEST_F(EngineProject, EditsMatchTheirScanFileWhicheverOfItsVersionsIsThere) {
+    {
+        auto project = load();
+        paint(*project, 300, 77);
+        paint(*project, 110, 1, true);
+        ASSERT_TRUE(project->permanentlyDeletePoints());
+    }
+    const std::string after = zttest::ScratchFolder::read(folder / "a.ply");
+    {
+        auto project = load();
+        EXPECT_EQ(redOf(*project, 299), 77);
+    }
+    // The scan file before the deletion, as a kill after the edits' commit leaves it.
+    ASSERT_TRUE(zttest::writeSweep(folder / "a.ply", kPointsA, Data::kAllColumns, "scan A"));
+    {
+        auto project = load();
+        ASSERT_TRUE(project.get());
+        EXPECT_EQ(redOf(*project, 300), 77);
+        EXPECT_EQ(project->getScanAt(0)->data()->edits().isDeleted(110), true);
+    }
+    folder.write("a.ply", after);
+    auto project = load();
+    ASSERT_TRUE(project.get());
+    EXPECT_EQ(redOf(*project, 299), 77);
 }
 
 TEST_F(EngineProject, SupportAndCacheFoldersLieBesideTheProjectFile) {

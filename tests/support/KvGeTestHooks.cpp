@@ -69,17 +69,42 @@ bool mayAllocate() {
     return false;
 }
 
-void* failingAllocate(std::size_t n) { return mayAllocate() ? gFailBase.allocate(n) : nullptr; }
-void* failingAllocateArray(std::size_t n) {
-    return mayAllocate() ? gFailBase.allocateArray(n) : nullptr;
+bool mayAllocateBytes(std::size_t) { return mayAllocate(); }
+
+// Entries under a ceiling.
+KvGeHookTable gCeilingBase;
+std::atomic<std::size_t> gCeiling{0};
+std::atomic<std::size_t> gLargest{0};
+
+bool underCeiling(std::size_t n) {
+    std::size_t seen = gLargest.load(std::memory_order_relaxed);
+    while (n > seen && !gLargest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+    }
+    return n <= gCeiling.load(std::memory_order_relaxed);
 }
-void* failingAllocateNear(std::size_t n, std::int32_t tag, const void* near) {
-    return mayAllocate() ? gFailBase.allocateNear(n, tag, near) : nullptr;
-}
-void* failingAllocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
-                               const void* near) {
-    return mayAllocate() ? gFailBase.allocateArrayNear(n, tag, count, near) : nullptr;
-}
+
+// Allocation entries that ask `allow` first and then pass to `base`.
+template <KvGeHookTable* base, bool (*allow)(std::size_t)>
+struct Gated {
+    static void* allocate(std::size_t n) { return allow(n) ? base->allocate(n) : nullptr; }
+    static void* allocateArray(std::size_t n) {
+        return allow(n) ? base->allocateArray(n) : nullptr;
+    }
+    static void* allocateNear(std::size_t n, std::int32_t tag, const void* near) {
+        return allow(n) ? base->allocateNear(n, tag, near) : nullptr;
+    }
+    static void* allocateArrayNear(std::size_t n, std::int32_t tag, std::size_t count,
+                                   const void* near) {
+        return allow(n) ? base->allocateArrayNear(n, tag, count, near) : nullptr;
+    }
+    static void install() {
+        *base = kvGeHooks;
+        kvGeHooks.allocate = &allocate;
+        kvGeHooks.allocateArray = &allocateArray;
+        kvGeHooks.allocateNear = &allocateNear;
+        kvGeHooks.allocateArrayNear = &allocateArrayNear;
+    }
+};
 
 }  // namespace
 
@@ -113,17 +138,23 @@ long AllocationCounter::live() noexcept {
 long AllocationCounter::total() noexcept { return gTotal.load(); }
 
 FailAllocations::FailAllocations(long allowed) {
-    gFailBase = kvGeHooks;
     gAllowed.store(allowed);
     gFailures.store(0);
-    kvGeHooks.allocate = &failingAllocate;
-    kvGeHooks.allocateArray = &failingAllocateArray;
-    kvGeHooks.allocateNear = &failingAllocateNear;
-    kvGeHooks.allocateArrayNear = &failingAllocateArrayNear;
+    Gated<&gFailBase, &mayAllocateBytes>::install();
 }
 
 FailAllocations::~FailAllocations() = default;
 
 long FailAllocations::failures() noexcept { return gFailures.load(); }
+
+AllocationCeiling::AllocationCeiling(std::size_t bytes) {
+    gCeiling.store(bytes);
+    gLargest.store(0);
+    Gated<&gCeilingBase, &underCeiling>::install();
+}
+
+AllocationCeiling::~AllocationCeiling() = default;
+
+std::size_t AllocationCeiling::largest() noexcept { return gLargest.load(); }
 
 }  // namespace kvtest

@@ -56,4 +56,14 @@ private:
     static inline KvGeHookTable sBase;
 };
 
+// Refuses kernel allocations of more than `bytes`, and keeps the largest
+// size asked for, so that a test sees what a reader would have sized from
+// a count without waiting for it.
+class AllocationCeiling : public HookGuard {
+public:
+    explicit AllocationCeiling(std::size_t bytes);
+    ~AllocationCeiling();
+    static std::size_t largest() noexcept;
+};
+
 }  // namespace kvtest
