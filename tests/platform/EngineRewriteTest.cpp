@@ -200,7 +200,9 @@ TEST(EngineRewrite, ASecondBadPointFlagStaysTheOtherToolsAfterARewrite) {
         ZTScanColumns again;
         ASSERT_EQ(ZTPlyFile::read(path, info, again), ZTCode::ztOK);
         EXPECT_EQ(again.countGoodPoints(), 3u);
-        if (k.code != ZTCode::ztOK) EXPECT_EQ(zttest::ScratchFolder::read(path), bytes);
+        if (k.code != ZTCode::ztOK) {
+            EXPECT_EQ(zttest::ScratchFolder::read(path), bytes);
+        }
     }
 }
 
