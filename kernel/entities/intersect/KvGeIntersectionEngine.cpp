@@ -13,6 +13,7 @@
 #include "kernel/entities/core/KvGeEntityType.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/intersect/KvGeIntersectionCodes.h"
+#include "kernel/entities/intersect/KvGeIntersectionConfiguration.h"
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -40,7 +41,6 @@ constexpr int kMostSamples = 2049;
 constexpr int kFewestSamples = 5;
 constexpr double kVolumeSwell = 1e-7;
 constexpr double kSameParameter = 1e-6;
-constexpr double kCurvatureGap = 1e-10;
 // Tangents closer than this (the sine of their angle) at a meeting make it
 // a contact.
 constexpr double kContactSine = 1e-6;
@@ -501,35 +501,9 @@ void setUpSearchFrame(const KvGeImpPlanarEnt* plane, const KvGeVector3d& planeNo
 int intersectionConfiguration(const KvGeImpPointOnCurve3d& subject,
                               const KvGeImpPointOnCurve3d& other, const KvGeVector3d& normal,
                               const KvGeTol& tol) {
-    bool secondUsed = false;
-    // Where a curve stops, its second derivative points the way it goes on.
-    const auto direction = [&](const KvGeImpPointOnCurve3d& e, KvGeVector3d& t) {
-        t = e.derivative(1);
-        if (!t.isZeroLength()) return true;
-        secondUsed = true;
-        t = e.derivative(2);
-        return !t.isZeroLength();
-    };
-    KvGeVector3d tS, tO;
-    if (!direction(subject, tS) || !direction(other, tO))
-        return KvGeIntersectionCode::kUndetermined;
-    // The other curve turning left off the subject's tangent crosses the
-    // subject from its right, so the subject crosses it from the left: the
-    // code is the other curve's.
-    if (!tS.isParallelTo(tO, tol))
-        return tS.crossProduct(tO).dotProduct(normal) > 0.0
-                   ? KvGeIntersectionCode::kCrossingFromLeft
-                   : KvGeIntersectionCode::kCrossingFromRight;
-    if (secondUsed) return KvGeIntersectionCode::kUndetermined;
-    const double speed = tS.length();
-    const KvGeVector3d left = normal.normal().crossProduct(tS / speed);
-    const double kS = subject.derivative(2).dotProduct(left) / (speed * speed);
-    const double kO = other.derivative(2).dotProduct(left) / tO.dotProduct(tO);
-    // Told from the subject's side: the subject bends more, or less, than the
-    // other towards the left of the subject's own tangent.
-    if (kS - kO > kCurvatureGap) return KvGeIntersectionCode::kTangentBendsMore;
-    if (kO - kS > kCurvatureGap) return KvGeIntersectionCode::kTangentBendsLess;
-    return KvGeIntersectionCode::kUndetermined;
+    return KvGeIntersectionCode::configurationCode(subject.derivative(1), subject.derivative(2),
+                                                   other.derivative(1), other.derivative(2),
+                                                   normal, tol);
 }
 
 bool isIntersectionRecorded(const KvGePoint3d& point, double u, double w,
@@ -599,8 +573,9 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
     if (coplanar) {
         e1.setParameter(u);
         e2.setParameter(w);
-        codeA = intersectionConfiguration(e2, e1, normal, tol);
-        codeB = intersectionConfiguration(e1, e2, normal, tol);
+        KvGeIntersectionCode::configurationCodes(e1.derivative(1), e1.derivative(2),
+                                                 e2.derivative(1), e2.derivative(2), normal, tol,
+                                                 codeA, codeB);
     }
     const int before = record.numPoints();
     record.addPoint(point, u, w, codeA, codeB, storedTol);

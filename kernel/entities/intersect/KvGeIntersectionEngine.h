@@ -34,15 +34,11 @@ bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curv
                         const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
                         const KvGeTol& tol);
 
-// The configuration code (KvGeIntersectionCodes.h) of a meeting at both
-// evaluators' current parameters, as the engine records it for the other
-// evaluator's curve: at a crossing kCrossingFromLeft when the other's
-// tangent turns positively about the normal from the subject's (the subject
-// then comes from the other's left), else kCrossingFromRight; at a tangent
-// contact kTangentBendsMore (Less) when the subject bends more (less) than
-// the other towards the left of the subject's own tangent, kUndetermined
-// when neither can be told. Curve 1 gets the code with curve 2 as subject,
-// curve 2 the code with curve 1 as subject.
+// The configuration code of a meeting at both evaluators' current
+// parameters, by the one rule of KvGeIntersectionConfiguration.h, from the
+// derivatives as the evaluators give them (in the search's frame, with the
+// normal in it too). Curve 1 gets the code with curve 2 as subject, curve 2
+// the code with curve 1 as subject.
 int intersectionConfiguration(const KvGeImpPointOnCurve3d& subject,
                               const KvGeImpPointOnCurve3d& other, const KvGeVector3d& normal,
                               const KvGeTol& tol);
