@@ -25,6 +25,9 @@ namespace {
 
 // Where a line's unbounded side is cut off.
 constexpr double kFarParameter = 1e6;
+// How far past the other curve's box, as a share of its diagonal, the
+// segment a line is cut to reaches.
+constexpr double kSegmentReach = 0.01;
 using Spans = KvGeSpanSearch;
 constexpr double kNarrowCone = Spans::kNarrowCone;
 constexpr double kVeryNarrowCone = Spans::kVeryNarrowCone;
@@ -55,6 +58,20 @@ NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
 
 bool isFinite(const KvGePoint3d& p) noexcept {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A touch found by a search kept to two spans lies somewhere on the stretch
+// along which the pieces stay within the tolerance, and that stretch may
+// reach into the neighbouring spans. The second-order search, free to leave
+// the spans, settles on the touch itself, so that every pair of spans that
+// meets it finds one point; where it cannot, the point found stays.
+void settleContact(KvGeNewtonRequest r, const KvGeImpInterval& whole1,
+                   const KvGeImpInterval& whole2, NmVector& t) {
+    r.range1 = whole1;
+    if (!r.segmentMode) r.range2 = whole2;
+    NmVector exact(t);
+    gNewtonSearches.fetch_add(1, std::memory_order_relaxed);
+    if (exact.size() == t.size() && newtonIntersect(r, 2, exact)) t = exact;
 }
 
 // Two pieces of curve, each over a span of its own tree.
@@ -141,6 +158,8 @@ private:
         t[1] = w;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
         if (!met) return false;
+        if (polished && touches(t[0], t[1]))
+            settleContact(r, mOne.root()->span.interval, mTwo.root()->span.interval, t);
         Spans::appendPair(mUs, mWs, t[0], t[1]);
         mLast[0] = t[0];
         mLast[1] = t[1];
@@ -261,6 +280,7 @@ private:
         t[1] = 0.5;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
         if (!met) return false;
+        if (polished && touches(t[0])) settleContact(r, mOne.root()->span.interval, r.range2, t);
         mUs.append(t[0]);
         mLast = t[0];
         return true;
@@ -417,6 +437,33 @@ void axisBoxOf(const KvGeBoundBlockN& v, int n, double* lo, double* hi) noexcept
             (e < 0.0 ? lo[i] : hi[i]) += e;
         }
     }
+}
+
+// The part [lo, hi] of the segment from a to b that comes within tol of the
+// axis box around the volume, widened a little; false when none does. A
+// segment without length is kept whole.
+bool partAcross(const KvGeBoundBlockN& v, const NmVector& a, const NmVector& b, double tol,
+                double& lo, double& hi) noexcept {
+    const int n = a.size();
+    if (n != v.dimension() || n > 3) return false;
+    double boxLo[3], boxHi[3];
+    axisBoxOf(v, n, boxLo, boxHi);
+    double along = 0.0, diagonal = 0.0, from = 0.0, to = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double e = b[i] - a[i];
+        const double x = (boxLo[i] - a[i]) * e, y = (boxHi[i] - a[i]) * e;
+        from += std::min(x, y);
+        to += std::max(x, y);
+        along += e * e;
+        diagonal += (boxHi[i] - boxLo[i]) * (boxHi[i] - boxLo[i]);
+    }
+    lo = 0.0;
+    hi = 1.0;
+    if (!(along > 0.0)) return true;
+    const double reach = (kSegmentReach * std::sqrt(diagonal) + 4.0 * tol) / std::sqrt(along);
+    lo = std::max(from / along - reach, 0.0);
+    hi = std::min(to / along + reach, 1.0);
+    return lo <= hi;
 }
 
 }  // namespace
@@ -615,9 +662,23 @@ bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curv
         const double b = range2.isBoundedAbove() ? range2.upperBound()
                          : own.isBoundedAbove()  ? own.upperBound()
                                                  : kFarParameter;
-        const NmVector from = coordinates(e2.pointAtParameter(a), d);
-        const NmVector to = coordinates(e2.pointAtParameter(b), d);
+        NmVector from = coordinates(e2.pointAtParameter(a), d);
+        NmVector to = coordinates(e2.pointAtParameter(b), d);
         if (from.size() != d || to.size() != d) return false;
+        // Only the part across curve 1 can meet it. Cut to that part, a
+        // segment keeps its points apart by far less than the tolerance;
+        // 1e6 long, its parameter's rounding alone moves them by about the
+        // tolerance, and a search that should settle on a contact fails.
+        // The cut ends are the line's own points there, not points between
+        // the far ones, which would carry the far ones' rounding.
+        const KvGeSampleSpan& root = one.prepare(one.root());
+        double lo = 0.0, hi = 1.0;
+        if (root.volumeValid) {
+            if (!partAcross(root.volume, from, to, pt, lo, hi)) return false;
+            if (hi < 1.0) to = coordinates(e2.pointAtParameter(a + hi * (b - a)), d);
+            if (lo > 0.0) from = coordinates(e2.pointAtParameter(a + lo * (b - a)), d);
+            if (from.size() != d || to.size() != d) return false;
+        }
         SegmentSearch segment(one, e1, from, to, pt, us);
         segment.search(one.root(), 0);
         const KvGeRangeSeam seam1 = rangeSeamOf(curve1, range1, tol);
