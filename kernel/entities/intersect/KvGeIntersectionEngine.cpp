@@ -94,6 +94,9 @@ public:
         const double a2 = KvGeSpanSearch::coneAngle(s2);
         const double m1 = Spans::middleOf(s1), m2 = Spans::middleOf(s2);
 
+        // Whether the pieces are split to bound them closer rather than for
+        // their cones.
+        bool closer = false;
         if (s1.coneValid && s2.coneValid) {
             const KvGeNewtonRequest r = request(s1, s2);
             // Tangents that are never parallel let the pieces meet once at most.
@@ -101,6 +104,7 @@ public:
                 // A search that fails settles nothing while the pieces'
                 // volumes meet: look closer.
                 if (start(r, false, m1, m2) || depth >= kEndGameDepth) return;
+                closer = true;
             } else if (a1 < kNarrowCone && a2 < kNarrowCone) {
                 const double starts[5][2] = {{m1, m2},
                                              {m1, Spans::upperOf(s2)},
@@ -121,7 +125,12 @@ public:
         }
 
         // Split the wider piece, or the other one when it cannot be split.
-        bool first = a1 >= a2;
+        // Looking closer, the piece with the larger volume: a straight piece
+        // whose volume is wide for its corner (a polyline's piece holds the
+        // next piece's tangent at its end) has the narrower cone, and
+        // splitting only the other piece, down to the end game, would never
+        // shrink that volume and would multiply the pairs at every level.
+        bool first = closer ? extentOf(s1) >= extentOf(s2) : a1 >= a2;
         if (depth < kDeepestSplit && !(first ? mOne.canSplit(n1) : mTwo.canSplit(n2)))
             first = !first;
         if (depth >= kDeepestSplit || !(first ? mOne.canSplit(n1) : mTwo.canSplit(n2))) {
@@ -142,6 +151,10 @@ public:
     }
 
 private:
+    static double extentOf(const KvGeSampleSpan& s) noexcept {
+        return s.volumeValid ? s.volume.maxExtent() : HUGE_VAL;
+    }
+
     KvGeNewtonRequest request(const KvGeSampleSpan& s1, const KvGeSampleSpan& s2) const {
         return {.first = &mE1,
                 .second = &mE2,

@@ -373,6 +373,23 @@ TEST(IntersectionEngine, CornersThatStayWideEndTheSplitting) {
     }
 }
 
+TEST(IntersectionEngine, StraightPiecesWideForTheirCornersAreBoundCloser) {
+    // A polyline's straight piece holds the next piece's tangent at its end,
+    // which widens its volume; its cone stays a line. Splitting only the
+    // ellipse where searches fail would never shrink that volume: tens of
+    // thousands of searches instead of a few dozen.
+    const KvGeImpEllipArc3d ellipse = Ellipse{0.3, -0.2, 2.0, 1.0, 0.4}.arc(0, kTwoPi);
+    const KvGeImpPolyline3d zigzag =
+        polyline({{-2.5, -1.3, 0}, {-1.1, 1.6, 0}, {0.2, -1.7, 0}, {1.3, 1.5, 0}, {2.6, -0.9, 0}});
+    for (const bool swapped : {false, true}) {
+        const std::uint64_t before = intersectionNewtonSearches();
+        KvGeIntersectionRecord record;
+        swapped ? engine(zigzag, ellipse, record) : engine(ellipse, zigzag, record);
+        EXPECT_EQ(record.numPoints(), 6);
+        EXPECT_LT(intersectionNewtonSearches() - before, 200u) << swapped;
+    }
+}
+
 TEST(IntersectionEngine, SamplesThatAreNoNumbersEndTheSearch) {
     // Nowhere a number: no volume can be fitted, nothing is found, and the
     // search ends at once rather than splitting what it cannot bound.
