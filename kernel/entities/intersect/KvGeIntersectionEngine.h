@@ -28,7 +28,9 @@ class KvGeTol;
 //
 // Clears the record; true when at least one point was recorded. A line, ray
 // or segment as curve 2 is taken as the segment over range 2 (a side
-// without bound ends 1e6 out) and is not sampled.
+// without bound ends 1e6 out), cut to the part that can reach curve 1, and
+// is not sampled. A touch is recorded at its exact point, which may lie in
+// a neighbouring span of the one whose search met it.
 bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
                         const KvGeImpInterval& range1, const KvGeImpInterval& range2,
                         const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,

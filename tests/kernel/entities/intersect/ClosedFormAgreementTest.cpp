@@ -100,6 +100,19 @@ void expectAgreement(const Arc& arc, const KvGeImpCurve3d& other, const KvGeVect
     }
 }
 
+// The pair moved into place, the normal turned with it and reversed in some
+// cases; kind 3 is a contact.
+void expectAgreementPlaced(Arc arc, KvGeImpCurve3d& other, const KvGeMatrix3d& m, int k,
+                           int kind) {
+    arc.transformBy(m);
+    other.transformBy(m);
+    KvGeVector3d normal = m * KvGeVector3d(0, 0, 1);
+    if (k % 7 == 0) normal.negate();
+    std::ostringstream what;
+    what << "case " << k << " kind " << kind;
+    expectAgreement(arc, other, normal, kind == 3, what.str());
+}
+
 TEST(ClosedFormAgreement, ArcsAndLines) {
     kvtest::RandomValues random(7101);
     for (int k = 0; k < 300; ++k) {
@@ -135,13 +148,7 @@ TEST(ClosedFormAgreement, ArcsAndLines) {
             else
                 line.set(arc.evalPoint(random.uniform(from, to)), end + along, true, true);
         }
-        arc.transformBy(m);
-        line.transformBy(m);
-        KvGeVector3d normal = m * KvGeVector3d(0, 0, 1);
-        if (k % 7 == 0) normal.negate();
-        std::ostringstream what;
-        what << "case " << k << " kind " << kind;
-        expectAgreement(arc, line, normal, kind == 3, what.str());
+        expectAgreementPlaced(arc, line, m, k, kind);
     }
 }
 
@@ -174,14 +181,7 @@ TEST(ClosedFormAgreement, CoplanarCircles) {
         }
         Arc second = arcOf(c2, r2, r2, random.uniform(-3, 3), from2, to2);
         if (k % 4 == 1) second.reverseParam();
-        Arc moved = first;
-        moved.transformBy(m);
-        second.transformBy(m);
-        KvGeVector3d normal = m * KvGeVector3d(0, 0, 1);
-        if (k % 7 == 0) normal.negate();
-        std::ostringstream what;
-        what << "case " << k << " kind " << kind;
-        expectAgreement(moved, second, normal, kind == 3, what.str());
+        expectAgreementPlaced(first, second, m, k, kind);
     }
 }
 

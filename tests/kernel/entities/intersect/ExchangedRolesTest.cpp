@@ -130,17 +130,7 @@ TEST(ExchangedRoles, PairsWithoutClosedFormMeetEachCrossingOnceInTheCallersRoles
 
             // Asked the other way round: the same point, parameters and
             // codes exchanged.
-            int mirrored = 0;
-            for (int j = 0; j < swapped.numPoints(); ++j) {
-                double su, sw;
-                int s1, s2;
-                swapped.parameters(j, su, sw);
-                swapped.codes(j, s1, s2);
-                if (swapped.point(j).distanceTo(p) < 1e-8 && std::fabs(su - w) < 1e-7 &&
-                    std::fabs(sw - u) < 1e-7 && s1 == code2 && s2 == code1)
-                    ++mirrored;
-            }
-            EXPECT_EQ(mirrored, 1) << i;
+            EXPECT_EQ(kvtest::mirroredCount(swapped, p, u, w, code1, code2, 1e-8, 1e-7), 1) << i;
         }
         for (std::size_t k = 0; k < hits.size(); ++k) EXPECT_EQ(hits[k], 1) << "meeting " << k;
     }

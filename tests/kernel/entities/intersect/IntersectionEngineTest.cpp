@@ -174,17 +174,7 @@ TEST_P(CoplanarEllipses, MeetWhereTheReferenceDoes) {
         }
 
         // Swapped curves: the same point with parameters and codes swapped.
-        bool mirrored = false;
-        for (int j = 0; j < swapped.numPoints(); ++j) {
-            double su, sw;
-            int s1, s2;
-            swapped.parameters(j, su, sw);
-            swapped.codes(j, s1, s2);
-            if (swapped.point(j).distanceTo(p) < 1e-5 && std::fabs(sw - u) < 1e-4 &&
-                std::fabs(su - w) < 1e-4 && s1 == code2 && s2 == code1)
-                mirrored = true;
-        }
-        EXPECT_TRUE(mirrored) << i;
+        EXPECT_GE(kvtest::mirroredCount(swapped, p, u, w, code1, code2, 1e-5, 1e-4), 1) << i;
     }
     for (std::size_t k = 0; k < hits.size(); ++k) EXPECT_EQ(hits[k], 1) << "meeting " << k;
 }
