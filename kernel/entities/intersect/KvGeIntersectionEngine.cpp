@@ -380,7 +380,8 @@ KvGeSampleSpan& KvGeSpanSearch::prepare(KvGeSampleSpanNode* node) noexcept {
         double step = n > 1 ? (hi - lo) / (n - 1) : hi - lo;
         if (n < kFewestSamples && refine()) step /= 2;
         fitted = s.volume.fit(list, d, s.first, s.last, step, kVolumeSwell);
-        if (fitted || n > kMostSamples || !refine()) break;
+        // A sample that is no number stays in the span however many join it.
+        if (fitted || n > kMostSamples || holdsNoNumber(s) || !refine()) break;
     }
     s.volumeValid = fitted;
     if (!s.volumeValid) mGaveUp.append(node);
@@ -411,6 +412,18 @@ KvGeSampleSpanNode* KvGeSpanSearch::half(KvGeSampleSpanNode* node, bool upper) n
     tree.setCurrent(node);
     const bool made = upper ? tree.addRight(child) : tree.addLeft(child);
     return made ? tree.current() : nullptr;
+}
+
+bool KvGeSpanSearch::holdsNoNumber(const KvGeSampleSpan& s) const noexcept {
+    const KvGeSamplePointList& list = mData.sampleList();
+    const int values = 2 * mData.dimension();
+    for (int cell = s.first; cell >= 0; cell = list.next(cell)) {
+        const double* v = list.valuesAt(cell);
+        for (int i = 0; i < values; ++i)
+            if (!std::isfinite(v[i])) return true;
+        if (cell == s.last) break;
+    }
+    return false;
 }
 
 bool KvGeSpanSearch::isHopeless(const KvGeSampleSpanNode* node) const noexcept {

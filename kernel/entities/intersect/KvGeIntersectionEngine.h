@@ -143,6 +143,9 @@ public:
 
 private:
     bool gaveUpOn(const KvGeSampleSpanNode* node) const noexcept;
+    // Whether a value of a sample of the span is not a number: no volume
+    // can be fitted to it.
+    bool holdsNoNumber(const KvGeSampleSpan& s) const noexcept;
 
     KvGeImpPointOnCurve3d& mEvaluator;
     KvGeCurveSampleData& mData;
