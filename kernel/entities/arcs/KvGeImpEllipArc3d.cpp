@@ -420,13 +420,6 @@ void KvGeImpEllipArc3d::split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*&
     second = tail.release();
 }
 
-bool KvGeImpEllipArc3d::intersectRanges(const KvGeImpInterval&, const KvGeImpInterval&,
-                                        const KvGeVector3d&, KvGeIntersectionRecord& record,
-                                        const KvGeTol&) const {
-    record.clear();
-    return false;
-}
-
 // ------------------------------------------------------------- evaluation
 
 KvGePoint3d KvGeImpEllipArc3d::evalPoint(double t) const {

@@ -250,6 +250,8 @@ protected:
 public:
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
                                     const KvGeImpInterval& range, bool oriented) const override;
+    // Two ranges of the arc share pieces and ends only: those as overlaps
+    // and end contacts (the arcs on one carrier of coincidentOverlaps).
     bool intersectRanges(const KvGeImpInterval& range1, const KvGeImpInterval& range2,
                          const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
                          const KvGeTol& tol) const override;
@@ -258,6 +260,8 @@ public:
                       KvGeImpPointOnCurve3d& pointOnCurve, KvGePoint3dArray& points,
                       KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
                       KvGeVector3dArray* secondDerivatives) const override;
+    // The override would hide the base's form through an augmented polyline.
+    using KvGeImpCurve3d::samplePoints;
     void fillEvalRecord(int order, CurveEvalRecord& record, bool flag) const override;
 
 protected:

@@ -8,6 +8,7 @@
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
+#include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 
@@ -285,6 +286,27 @@ bool KvGeImpEllipArc3d::intersectWith(const KvGeImpCurve3d& curve, const KvGeVec
     const bool found = intersectCircle(*other, count, points[0], points[1], contact, tol);
     recordMeetings(curve, points, count, planeNormal, record, tol);
     return found;
+}
+
+bool KvGeImpEllipArc3d::intersectRanges(const KvGeImpInterval& range1,
+                                        const KvGeImpInterval& range2, const KvGeVector3d&,
+                                        KvGeIntersectionRecord& record, const KvGeTol& tol) const {
+    record.clear();
+    // An ellipse never crosses itself: two of its ranges meet only where
+    // they share a piece or an end, which the coincident-piece search finds
+    // between two copies over the ranges. A copy keeps the parameters, so
+    // what it records holds for this arc. A side without bound is the arc's.
+    KvGeImpInterval own(1e-12);
+    getInterval(own);
+    const auto over = [&own](const KvGeImpInterval& r) {
+        return KvGeImpInterval(r.isBoundedBelow() ? r.lowerBound() : own.lowerBound(),
+                               r.isBoundedAbove() ? r.upperBound() : own.upperBound());
+    };
+    KvGeImpEllipArc3d first(*this);
+    KvGeImpEllipArc3d second(*this);
+    first.setInterval(over(range1), false);
+    second.setInterval(over(range2), false);
+    return first.coincidentOverlaps(second, record, tol);
 }
 
 // ------------------------------------------------------ offset crossings

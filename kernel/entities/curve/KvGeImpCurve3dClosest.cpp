@@ -312,6 +312,26 @@ bool cutLineRange(const KvGeImpLinearEnt3d& line, const KvGeImpCurve3d& curve,
     return false;
 }
 
+// The parameters of the point where the curves meet whose two points lie
+// nearest, when they lie nearer than `apart`.
+bool meetingNearest(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2, double& t1,
+                    double& t2, double apart, const KvGeTol& tol) {
+    KvGeIntersectionRecord record;
+    curve1.intersectWith(curve2, KvGeVector3d::kZero, record, tol);
+    bool found = false;
+    for (int i = 0; i < record.numPoints(); ++i) {
+        double u = 0.0, w = 0.0;
+        record.parameters(i, u, w);
+        const double d = curve1.evalPoint(u).distanceTo(curve2.evalPoint(w));
+        if (!(d < apart)) continue;
+        apart = d;
+        t1 = u;
+        t2 = w;
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ forwarders
@@ -553,6 +573,14 @@ void KvGeImpCurve3d::closestPointsToCurve(const KvGeImpCurve3d& curve,
         atThis.distanceTo(atOther) < onThis.point().distanceTo(onOther.point())) {
         presetPointOnCurve(onThis, tThis, atThis);
         curve.presetPointOnCurve(onOther, tOther, atOther);
+    }
+    // The grid may put Newton beside a crossing, where it settles on a
+    // local minimum: curves that meet have their closest pair where they
+    // meet, which the intersection search finds.
+    const double apart = onThis.point().distanceTo(onOther.point());
+    if (apart > tol.pointTolerance() && meetingNearest(*this, curve, tThis, tOther, apart, tol)) {
+        presetPointOnCurve(onThis, tThis, evalPoint(tThis));
+        curve.presetPointOnCurve(onOther, tOther, curve.evalPoint(tOther));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "kernel/entities/intersect/KvGeIntersectionConfiguration.h"
 
+#include <cmath>
+
 #include "kernel/entities/intersect/KvGeIntersectionCodes.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3d.h"
@@ -24,13 +26,21 @@ int configurationCode(const KvGeVector3d& subjectFirst, const KvGeVector3d& subj
         fromSecond = true;
         if (tO.isZeroLength(kvGeGlobalTol)) return kUndetermined;
     }
-    if (!tS.isParallelTo(tO, tol))
-        return tS.crossProduct(tO).dotProduct(normal) > 0.0 ? kCrossingFromLeft
-                                                            : kCrossingFromRight;
-    if (fromSecond) return kUndetermined;
     const KvGeVector3d left = normal.normal(kvGeGlobalTol).crossProduct(tS / tS.length());
     const double kS = subjectSecond.dotProduct(left) / tS.squaredLength();
     const double kO = otherSecond.dotProduct(left) / tO.squaredLength();
+    if (!tS.isParallelTo(tO, tol)) {
+        // Curves that cross at so small an angle against their difference of
+        // curvature cross again close by, and stay within the point
+        // tolerance of each other in between: that is one touch, as the
+        // closed forms merge it, and a touch found a little off its exact
+        // point must not read as a crossing.
+        const double sine = tS.crossProduct(tO).length() / (tS.length() * tO.length());
+        if (fromSecond || !(sine * sine <= 2.0 * tol.pointTolerance() * std::fabs(kS - kO)))
+            return tS.crossProduct(tO).dotProduct(normal) > 0.0 ? kCrossingFromLeft
+                                                                : kCrossingFromRight;
+    }
+    if (fromSecond) return kUndetermined;
     if (kS - kO > 1e-10) return kTangentBendsMore;
     if (kO - kS > 1e-10) return kTangentBendsLess;
     return kUndetermined;

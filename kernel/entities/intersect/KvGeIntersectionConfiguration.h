@@ -14,9 +14,13 @@ namespace KvGeIntersectionCode {
 // - a crossing when the tangents are not parallel: kCrossingFromLeft when the
 //   turn from the subject's tangent to the other's is positive about the
 //   normal, else kCrossingFromRight;
-// - a tangent contact: kTangentBendsMore when the subject bends more than the
-//   other towards the left of the subject's tangent, kTangentBendsLess when
-//   less, kUndetermined when the curvatures differ by 1e-10 or less;
+// - a tangent contact when they are, or when the sine of their angle is so
+//   small that its square is at most twice the point tolerance times the
+//   difference of the curvatures (the curves then cross back close by and
+//   stay within the point tolerance in between): kTangentBendsMore when the
+//   subject bends more than the other towards the left of the subject's
+//   tangent, kTangentBendsLess when less, kUndetermined when the curvatures
+//   differ by 1e-10 or less;
 // - kUndetermined when a tangent had to be taken from a second derivative
 //   (the first vanishes) and the tangents are parallel, or both vanish.
 int configurationCode(const KvGeVector3d& subjectFirst, const KvGeVector3d& subjectSecond,

@@ -13,6 +13,7 @@
 #include "kernel/entities/core/KvGeEntityType.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/intersect/KvGeIntersectionCodes.h"
+#include "kernel/entities/intersect/KvGeIntersectionConfiguration.h"
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -24,6 +25,9 @@ namespace {
 
 // Where a line's unbounded side is cut off.
 constexpr double kFarParameter = 1e6;
+// How far past the other curve's box, as a share of its diagonal, the
+// segment a line is cut to reaches.
+constexpr double kSegmentReach = 0.01;
 using Spans = KvGeSpanSearch;
 constexpr double kNarrowCone = Spans::kNarrowCone;
 constexpr double kVeryNarrowCone = Spans::kVeryNarrowCone;
@@ -40,7 +44,6 @@ constexpr int kMostSamples = 2049;
 constexpr int kFewestSamples = 5;
 constexpr double kVolumeSwell = 1e-7;
 constexpr double kSameParameter = 1e-6;
-constexpr double kCurvatureGap = 1e-10;
 // Tangents closer than this (the sine of their angle) at a meeting make it
 // a contact.
 constexpr double kContactSine = 1e-6;
@@ -55,6 +58,20 @@ NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
 
 bool isFinite(const KvGePoint3d& p) noexcept {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A touch found by a search kept to two spans lies somewhere on the stretch
+// along which the pieces stay within the tolerance, and that stretch may
+// reach into the neighbouring spans. The second-order search, free to leave
+// the spans, settles on the touch itself, so that every pair of spans that
+// meets it finds one point; where it cannot, the point found stays.
+void settleContact(KvGeNewtonRequest r, const KvGeImpInterval& whole1,
+                   const KvGeImpInterval& whole2, NmVector& t) {
+    r.range1 = whole1;
+    if (!r.segmentMode) r.range2 = whole2;
+    NmVector exact(t);
+    gNewtonSearches.fetch_add(1, std::memory_order_relaxed);
+    if (exact.size() == t.size() && newtonIntersect(r, 2, exact)) t = exact;
 }
 
 // Two pieces of curve, each over a span of its own tree.
@@ -77,6 +94,9 @@ public:
         const double a2 = KvGeSpanSearch::coneAngle(s2);
         const double m1 = Spans::middleOf(s1), m2 = Spans::middleOf(s2);
 
+        // Whether the pieces are split to bound them closer rather than for
+        // their cones.
+        bool closer = false;
         if (s1.coneValid && s2.coneValid) {
             const KvGeNewtonRequest r = request(s1, s2);
             // Tangents that are never parallel let the pieces meet once at most.
@@ -84,6 +104,7 @@ public:
                 // A search that fails settles nothing while the pieces'
                 // volumes meet: look closer.
                 if (start(r, false, m1, m2) || depth >= kEndGameDepth) return;
+                closer = true;
             } else if (a1 < kNarrowCone && a2 < kNarrowCone) {
                 const double starts[5][2] = {{m1, m2},
                                              {m1, Spans::upperOf(s2)},
@@ -104,7 +125,12 @@ public:
         }
 
         // Split the wider piece, or the other one when it cannot be split.
-        bool first = a1 >= a2;
+        // Looking closer, the piece with the larger volume: a straight piece
+        // whose volume is wide for its corner (a polyline's piece holds the
+        // next piece's tangent at its end) has the narrower cone, and
+        // splitting only the other piece, down to the end game, would never
+        // shrink that volume and would multiply the pairs at every level.
+        bool first = closer ? extentOf(s1) >= extentOf(s2) : a1 >= a2;
         if (depth < kDeepestSplit && !(first ? mOne.canSplit(n1) : mTwo.canSplit(n2)))
             first = !first;
         if (depth >= kDeepestSplit || !(first ? mOne.canSplit(n1) : mTwo.canSplit(n2))) {
@@ -125,6 +151,10 @@ public:
     }
 
 private:
+    static double extentOf(const KvGeSampleSpan& s) noexcept {
+        return s.volumeValid ? s.volume.maxExtent() : HUGE_VAL;
+    }
+
     KvGeNewtonRequest request(const KvGeSampleSpan& s1, const KvGeSampleSpan& s2) const {
         return {.first = &mE1,
                 .second = &mE2,
@@ -141,6 +171,8 @@ private:
         t[1] = w;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
         if (!met) return false;
+        if (polished && touches(t[0], t[1]))
+            settleContact(r, mOne.root()->span.interval, mTwo.root()->span.interval, t);
         Spans::appendPair(mUs, mWs, t[0], t[1]);
         mLast[0] = t[0];
         mLast[1] = t[1];
@@ -261,6 +293,7 @@ private:
         t[1] = 0.5;
         const bool met = polished ? engineNewtonPolished(r, t) : engineNewtonFirstOrder(r, t);
         if (!met) return false;
+        if (polished && touches(t[0])) settleContact(r, mOne.root()->span.interval, r.range2, t);
         mUs.append(t[0]);
         mLast = t[0];
         return true;
@@ -347,7 +380,8 @@ KvGeSampleSpan& KvGeSpanSearch::prepare(KvGeSampleSpanNode* node) noexcept {
         double step = n > 1 ? (hi - lo) / (n - 1) : hi - lo;
         if (n < kFewestSamples && refine()) step /= 2;
         fitted = s.volume.fit(list, d, s.first, s.last, step, kVolumeSwell);
-        if (fitted || n > kMostSamples || !refine()) break;
+        // A sample that is no number stays in the span however many join it.
+        if (fitted || n > kMostSamples || holdsNoNumber(s) || !refine()) break;
     }
     s.volumeValid = fitted;
     if (!s.volumeValid) mGaveUp.append(node);
@@ -378,6 +412,18 @@ KvGeSampleSpanNode* KvGeSpanSearch::half(KvGeSampleSpanNode* node, bool upper) n
     tree.setCurrent(node);
     const bool made = upper ? tree.addRight(child) : tree.addLeft(child);
     return made ? tree.current() : nullptr;
+}
+
+bool KvGeSpanSearch::holdsNoNumber(const KvGeSampleSpan& s) const noexcept {
+    const KvGeSamplePointList& list = mData.sampleList();
+    const int values = 2 * mData.dimension();
+    for (int cell = s.first; cell >= 0; cell = list.next(cell)) {
+        const double* v = list.valuesAt(cell);
+        for (int i = 0; i < values; ++i)
+            if (!std::isfinite(v[i])) return true;
+        if (cell == s.last) break;
+    }
+    return false;
 }
 
 bool KvGeSpanSearch::isHopeless(const KvGeSampleSpanNode* node) const noexcept {
@@ -417,6 +463,33 @@ void axisBoxOf(const KvGeBoundBlockN& v, int n, double* lo, double* hi) noexcept
             (e < 0.0 ? lo[i] : hi[i]) += e;
         }
     }
+}
+
+// The part [lo, hi] of the segment from a to b that comes within tol of the
+// axis box around the volume, widened a little; false when none does. A
+// segment without length is kept whole.
+bool partAcross(const KvGeBoundBlockN& v, const NmVector& a, const NmVector& b, double tol,
+                double& lo, double& hi) noexcept {
+    const int n = a.size();
+    if (n != v.dimension() || n > 3) return false;
+    double boxLo[3], boxHi[3];
+    axisBoxOf(v, n, boxLo, boxHi);
+    double along = 0.0, diagonal = 0.0, from = 0.0, to = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double e = b[i] - a[i];
+        const double x = (boxLo[i] - a[i]) * e, y = (boxHi[i] - a[i]) * e;
+        from += std::min(x, y);
+        to += std::max(x, y);
+        along += e * e;
+        diagonal += (boxHi[i] - boxLo[i]) * (boxHi[i] - boxLo[i]);
+    }
+    lo = 0.0;
+    hi = 1.0;
+    if (!(along > 0.0)) return true;
+    const double reach = (kSegmentReach * std::sqrt(diagonal) + 4.0 * tol) / std::sqrt(along);
+    lo = std::max(from / along - reach, 0.0);
+    hi = std::min(to / along + reach, 1.0);
+    return lo <= hi;
 }
 
 }  // namespace
@@ -501,35 +574,9 @@ void setUpSearchFrame(const KvGeImpPlanarEnt* plane, const KvGeVector3d& planeNo
 int intersectionConfiguration(const KvGeImpPointOnCurve3d& subject,
                               const KvGeImpPointOnCurve3d& other, const KvGeVector3d& normal,
                               const KvGeTol& tol) {
-    bool secondUsed = false;
-    // Where a curve stops, its second derivative points the way it goes on.
-    const auto direction = [&](const KvGeImpPointOnCurve3d& e, KvGeVector3d& t) {
-        t = e.derivative(1);
-        if (!t.isZeroLength()) return true;
-        secondUsed = true;
-        t = e.derivative(2);
-        return !t.isZeroLength();
-    };
-    KvGeVector3d tS, tO;
-    if (!direction(subject, tS) || !direction(other, tO))
-        return KvGeIntersectionCode::kUndetermined;
-    // The other curve turning left off the subject's tangent crosses the
-    // subject from its right, so the subject crosses it from the left: the
-    // code is the other curve's.
-    if (!tS.isParallelTo(tO, tol))
-        return tS.crossProduct(tO).dotProduct(normal) > 0.0
-                   ? KvGeIntersectionCode::kCrossingFromLeft
-                   : KvGeIntersectionCode::kCrossingFromRight;
-    if (secondUsed) return KvGeIntersectionCode::kUndetermined;
-    const double speed = tS.length();
-    const KvGeVector3d left = normal.normal().crossProduct(tS / speed);
-    const double kS = subject.derivative(2).dotProduct(left) / (speed * speed);
-    const double kO = other.derivative(2).dotProduct(left) / tO.dotProduct(tO);
-    // Told from the subject's side: the subject bends more, or less, than the
-    // other towards the left of the subject's own tangent.
-    if (kS - kO > kCurvatureGap) return KvGeIntersectionCode::kTangentBendsMore;
-    if (kO - kS > kCurvatureGap) return KvGeIntersectionCode::kTangentBendsLess;
-    return KvGeIntersectionCode::kUndetermined;
+    return KvGeIntersectionCode::configurationCode(subject.derivative(1), subject.derivative(2),
+                                                   other.derivative(1), other.derivative(2),
+                                                   normal, tol);
 }
 
 bool isIntersectionRecorded(const KvGePoint3d& point, double u, double w,
@@ -599,8 +646,9 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
     if (coplanar) {
         e1.setParameter(u);
         e2.setParameter(w);
-        codeA = intersectionConfiguration(e2, e1, normal, tol);
-        codeB = intersectionConfiguration(e1, e2, normal, tol);
+        KvGeIntersectionCode::configurationCodes(e1.derivative(1), e1.derivative(2),
+                                                 e2.derivative(1), e2.derivative(2), normal, tol,
+                                                 codeA, codeB);
     }
     const int before = record.numPoints();
     record.addPoint(point, u, w, codeA, codeB, storedTol);
@@ -640,9 +688,23 @@ bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curv
         const double b = range2.isBoundedAbove() ? range2.upperBound()
                          : own.isBoundedAbove()  ? own.upperBound()
                                                  : kFarParameter;
-        const NmVector from = coordinates(e2.pointAtParameter(a), d);
-        const NmVector to = coordinates(e2.pointAtParameter(b), d);
+        NmVector from = coordinates(e2.pointAtParameter(a), d);
+        NmVector to = coordinates(e2.pointAtParameter(b), d);
         if (from.size() != d || to.size() != d) return false;
+        // Only the part across curve 1 can meet it. Cut to that part, a
+        // segment keeps its points apart by far less than the tolerance;
+        // 1e6 long, its parameter's rounding alone moves them by about the
+        // tolerance, and a search that should settle on a contact fails.
+        // The cut ends are the line's own points there, not points between
+        // the far ones, which would carry the far ones' rounding.
+        const KvGeSampleSpan& root = one.prepare(one.root());
+        double lo = 0.0, hi = 1.0;
+        if (root.volumeValid) {
+            if (!partAcross(root.volume, from, to, pt, lo, hi)) return false;
+            if (hi < 1.0) to = coordinates(e2.pointAtParameter(a + hi * (b - a)), d);
+            if (lo > 0.0) from = coordinates(e2.pointAtParameter(a + lo * (b - a)), d);
+            if (from.size() != d || to.size() != d) return false;
+        }
         SegmentSearch segment(one, e1, from, to, pt, us);
         segment.search(one.root(), 0);
         const KvGeRangeSeam seam1 = rangeSeamOf(curve1, range1, tol);

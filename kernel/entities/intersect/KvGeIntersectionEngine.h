@@ -28,21 +28,19 @@ class KvGeTol;
 //
 // Clears the record; true when at least one point was recorded. A line, ray
 // or segment as curve 2 is taken as the segment over range 2 (a side
-// without bound ends 1e6 out) and is not sampled.
+// without bound ends 1e6 out), cut to the part that can reach curve 1, and
+// is not sampled. A touch is recorded at its exact point, which may lie in
+// a neighbouring span of the one whose search met it.
 bool intersectCurvePair(const KvGeImpCurve3d& curve1, const KvGeImpCurve3d& curve2,
                         const KvGeImpInterval& range1, const KvGeImpInterval& range2,
                         const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
                         const KvGeTol& tol);
 
-// The configuration code (KvGeIntersectionCodes.h) of a meeting at both
-// evaluators' current parameters, as the engine records it for the other
-// evaluator's curve: at a crossing kCrossingFromLeft when the other's
-// tangent turns positively about the normal from the subject's (the subject
-// then comes from the other's left), else kCrossingFromRight; at a tangent
-// contact kTangentBendsMore (Less) when the subject bends more (less) than
-// the other towards the left of the subject's own tangent, kUndetermined
-// when neither can be told. Curve 1 gets the code with curve 2 as subject,
-// curve 2 the code with curve 1 as subject.
+// The configuration code of a meeting at both evaluators' current
+// parameters, by the one rule of KvGeIntersectionConfiguration.h, from the
+// derivatives as the evaluators give them (in the search's frame, with the
+// normal in it too). Curve 1 gets the code with curve 2 as subject, curve 2
+// the code with curve 1 as subject.
 int intersectionConfiguration(const KvGeImpPointOnCurve3d& subject,
                               const KvGeImpPointOnCurve3d& other, const KvGeVector3d& normal,
                               const KvGeTol& tol);
@@ -145,6 +143,9 @@ public:
 
 private:
     bool gaveUpOn(const KvGeSampleSpanNode* node) const noexcept;
+    // Whether a value of a sample of the span is not a number: no volume
+    // can be fitted to it.
+    bool holdsNoNumber(const KvGeSampleSpan& s) const noexcept;
 
     KvGeImpPointOnCurve3d& mEvaluator;
     KvGeCurveSampleData& mData;

@@ -73,9 +73,15 @@ void evaluateSegment(const NmVector& a, const NmVector& b, double s, int d, NmVe
     }
 }
 
+// Not a number when any coordinate is: std::max would pass over it, and a
+// point that is no number would meet every other.
 double maxAbsGap(const NmVector& p, const NmVector& q, int d) noexcept {
     double m = 0.0;
-    for (int i = 0; i < d; ++i) m = std::max(m, std::fabs(p[i] - q[i]));
+    for (int i = 0; i < d; ++i) {
+        const double g = std::fabs(p[i] - q[i]);
+        if (std::isnan(g)) return g;
+        m = std::max(m, g);
+    }
     return m;
 }
 

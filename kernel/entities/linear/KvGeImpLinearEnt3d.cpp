@@ -555,8 +555,13 @@ KvGeImpBoundBlock3d& KvGeImpLinearEnt3d::boundBlock(KvGeImpBoundBlock3d& result,
     const double to = range.isBoundedAbove() ? range.upperBound() : 1e12;
     const KvGePoint3d start = evalPoint(from);
     const KvGePoint3d end = evalPoint(to);
-    // Both forms write every field of the block; its code stays.
-    if (oriented)
+    // Both forms write every field of the block; its code stays. An oriented
+    // block stands on a bounded end where the range has one: a point of the
+    // entity tested from a base 1e12 away loses far more to rounding than
+    // the block is thick.
+    if (oriented && !range.isBoundedBelow() && range.isBoundedAbove())
+        result.set(end, start - end, KvGeVector3d::kZero, KvGeVector3d::kZero);
+    else if (oriented)
         result.set(start, end - start, KvGeVector3d::kZero, KvGeVector3d::kZero);
     else
         result.set(start, end);

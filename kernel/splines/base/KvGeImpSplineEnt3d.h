@@ -99,6 +99,8 @@ public:
                       KvGeImpPointOnCurve3d& pointOnCurve, KvGePoint3dArray& points,
                       KvGeDoubleArray& parameters, KvGeVector3dArray* firstDerivatives,
                       KvGeVector3dArray* secondDerivatives) const override;
+    // The override would hide the base's form through an augmented polyline.
+    using KvGeImpCurve3d::samplePoints;
 
     // ---------------------------------------------------------- spline slots
     // setInterval with [knotRangeStart, knotRangeEnd], notifying.

@@ -10,7 +10,6 @@
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
-#include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
@@ -438,10 +437,6 @@ TEST(ArcQueries, PlaneAndPlainAnswers) {
     EXPECT_FALSE(arc.isPeriodic(period));
     EXPECT_EQ(period, kTwoPi);
     EXPECT_TRUE(kvtest::placedArc(kvtest::kArcCases[2]).isPeriodic(period));
-    KvGeIntersectionRecord record;
-    EXPECT_FALSE(arc.intersectRanges(KvGeImpInterval(0.0, 1.0), KvGeImpInterval(0.0, 1.0),
-                                     KvGeVector3d(0, 0, 1), record, kvGeGlobalTol));
-    EXPECT_EQ(record.numPoints(), 0);
     // Without the extension library there is no external representation.
     EXPECT_EQ(const_cast<Arc&>(arc).createExternalObject(), nullptr);
 }

@@ -7,12 +7,18 @@
 #include "tests/kernel/entities/EntityTestGeometry.h"
 #include "tests/kernel/entities/surface/SurfaceTestSurfaces.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/points/KvGeImpPointOnSurface.h"
 #include "kernel/foundation/KvGeImpInterval.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeTol.h"
+#include "kernel/splines/polyline/KvGeImpPolyline3d.h"
+#include "tests/kernel/entities/intersect/IntersectTestCurves.h"
+#include "tests/support/KvGeRandomValues.h"
 
 namespace {
 
@@ -152,6 +158,81 @@ TEST(CurveClosestPair, GridAndNewtonMatchABruteForceGrid) {
         EXPECT_TRUE(kvtest::near(mine, onHelix.point()));
         EXPECT_TRUE(kvtest::near(other, onBezier.point()));
     }
+}
+
+// A closest pair at distance zero whose points lie on their curves at their
+// parameters.
+void expectMeetingPair(const KvGeImpCurve3d& a, const KvGeImpCurve3d& b, int k) {
+    KvGeImpPointOnCurve3d onA, onB;
+    a.closestPointsToCurve(b, onA, onB, kvGeGlobalTol);
+    EXPECT_LE(onA.point().distanceTo(onB.point()), kvGeGlobalTol.pointTolerance()) << "case " << k;
+    EXPECT_TRUE(kvtest::near(a.evalPoint(onA.parameter()), onA.point(), 1e-12)) << "case " << k;
+    EXPECT_TRUE(kvtest::near(b.evalPoint(onB.parameter()), onB.point(), 1e-12)) << "case " << k;
+}
+
+// Whether any straight piece of the polyline crosses the other curve, by
+// the pieces' closed forms.
+bool piecesMeet(const KvGePoint3dArray& vertices, const KvGeImpCurve3d& other) {
+    for (int i = 0; i + 1 < vertices.length(); ++i) {
+        const KvGeImpLinearEnt3d piece(vertices[i], vertices[i + 1], true, true);
+        KvGeIntersectionRecord record;
+        if (piece.intersectWith(other, KvGeVector3d(0, 0, 1), record, kvGeGlobalTol)) return true;
+    }
+    return false;
+}
+
+TEST(CurveClosestPair, CurvesThatCrossMeetAtTheirClosestPair) {
+    kvtest::RandomValues random(4242);
+    // Elliptical arcs, crossing by the ellipses' own quadratic.
+    int crossing = 0;
+    for (int k = 0; k < 400; ++k) {
+        const auto ellipse = [&random] {
+            return kvtest::Ellipse{random.uniform(-1, 1), random.uniform(-1, 1),
+                                   random.uniform(0.5, 3), random.uniform(0.2, 2),
+                                   random.uniform(-3, 3)};
+        };
+        const kvtest::Ellipse e1 = ellipse(), e2 = ellipse();
+        const double s1 = random.uniform(-3, 3), f1 = s1 + random.uniform(0.5, 2 * M_PI);
+        const double s2 = random.uniform(-3, 3), f2 = s2 + random.uniform(0.5, 2 * M_PI);
+        if (kvtest::ellipseMeetings(e1, s1, f1, e2, s2, f2, 4000).empty()) continue;
+        ++crossing;
+        KvGeImpEllipArc3d a1 = e1.arc(s1, f1), a2 = e2.arc(s2, f2);
+        if (k % 3 == 0) {
+            a1.transformBy(placement());
+            a2.transformBy(placement());
+        }
+        expectMeetingPair(a1, a2, k);
+        expectMeetingPair(a2, a1, k);
+    }
+    EXPECT_GT(crossing, 100);
+    // Polylines against lines, rays and segments, and against cubics, whose
+    // pieces are searched by the curve base.
+    crossing = 0;
+    for (int k = 0; k < 400; ++k) {
+        KvGePoint3dArray vertices;
+        for (int i = 0, n = 3 + k % 5; i < n; ++i)
+            vertices.append(KvGePoint3d(random.uniform(-3, 3), random.uniform(-3, 3), 0));
+        const KvGePoint3d o(random.uniform(-2, 2), random.uniform(-2, 2), 0);
+        const double phi = random.uniform(-3, 3);
+        const KvGeVector3d d(std::cos(phi), std::sin(phi), 0);
+        const KvGeImpLinearEnt3d line = k % 3 == 0   ? KvGeImpLinearEnt3d(o, d, false, false)
+                                        : k % 3 == 1 ? KvGeImpLinearEnt3d(o, d, true, false)
+                                                     : KvGeImpLinearEnt3d(o - 2 * d, o + 2 * d,
+                                                                          true, true);
+        const TestBezier cubic(KvGePoint3d(random.uniform(-3, 3), random.uniform(-3, 3), 0),
+                               KvGePoint3d(random.uniform(-3, 3), random.uniform(-3, 3), 0),
+                               KvGePoint3d(random.uniform(-3, 3), random.uniform(-3, 3), 0),
+                               KvGePoint3d(random.uniform(-3, 3), random.uniform(-3, 3), 0));
+        const KvGeImpPolyline3d polyline(vertices);
+        for (const KvGeImpCurve3d* other :
+             {static_cast<const KvGeImpCurve3d*>(&line), static_cast<const KvGeImpCurve3d*>(&cubic)}) {
+            if (!piecesMeet(vertices, *other)) continue;
+            ++crossing;
+            expectMeetingPair(polyline, *other, k);
+            expectMeetingPair(*other, polyline, k);
+        }
+    }
+    EXPECT_GT(crossing, 200);
 }
 
 TEST(CurveClosestPair, LinesAreSearchedOnlyAcrossTheOtherCurve) {

@@ -27,15 +27,10 @@ const std::vector<int> kFixtureKinds3d = {T::kCurve3d, T::kEntity3d, T::kObject}
 
 // What the fixture curves do not have. The curve base has no default for
 // split and reverseParam, and the fixtures answer no pieces and keep their
-// direction; nor has it a bound block of its own: it leaves the block it is
-// given as it was.
+// direction.
 const std::vector<kvtest::ContractExcuse> kFixtureExcuses = {
     {ContractCheck::Split, "the fixture curves answer no pieces (the base has no split)"},
     {ContractCheck::Reverse, "the fixture curves do not reverse (the base has no reverseParam)"},
-    {ContractCheck::BoundBlock,
-     "the curve base has no bound block of its own yet: the block is left as given"},
-    {ContractCheck::OrientedBoundBlock,
-     "the curve base has no bound block of its own yet: the block is left as given"},
 };
 
 const std::vector<CurveContractRow>& fixtureRows() {

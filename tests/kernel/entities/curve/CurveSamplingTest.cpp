@@ -104,6 +104,37 @@ TEST(CurveSampling, ThroughAnAugmentedPolylineTheSameSamples) {
     }
 }
 
+// Both forms called by name on the class itself, as its callers write
+// them: a class with samples of its own must not hide the base's form.
+template <class C>
+void expectBothFormsAgree(const C& curve, double from, double to, const char* name) {
+    KvGeImpPointOnCurve3d scratch;
+    Sampled own, via;
+    curve.samplePoints(from, to, 1e-3, scratch, own.points, own.params, &own.d1, nullptr);
+    curve.samplePoints(from, to, 1e-3, via.points, via.params, &via.d1, nullptr);
+    ASSERT_GE(own.points.length(), 2) << name;
+    ASSERT_EQ(via.points.length(), own.points.length()) << name;
+    ASSERT_EQ(via.params.length(), own.points.length()) << name;
+    for (int i = 0; i < own.points.length(); ++i) {
+        EXPECT_EQ(via.params[i], own.params[i]) << name;
+        EXPECT_TRUE(kvtest::near(via.points[i], curve.evalPoint(via.params[i]), 1e-12)) << name;
+        EXPECT_TRUE(kvtest::near(via.d1[i], own.d1[i], 1e-12)) << name;
+    }
+}
+
+TEST(CurveSampling, ClassesWithSamplesOfTheirOwnKeepTheAugmentedForm) {
+    const KvGeImpEllipArc3d arc(KvGePoint3d(1, 2, 0), KvGeVector3d(1, 0, 0),
+                                KvGeVector3d(0, 1, 0), 3.0, 1.0, 0.5, 4.0);
+    const KvGeImpLinearEnt3d segment(KvGePoint3d(1, 2, 3), KvGePoint3d(4, 0, 1), true, true);
+    KvGePoint3dArray vertices;
+    for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 2, 0), KvGePoint3d(3, 1, 1)})
+        vertices.append(p);
+    const KvGeImpPolyline3d polyline(vertices);
+    expectBothFormsAgree(arc, 0.5, 4.0, "arc");
+    expectBothFormsAgree(segment, 0.0, 1.0, "segment");
+    expectBothFormsAgree(polyline, 0.3, 1.7, "polyline");
+}
+
 TEST(CurveSampling, StraightPiecesGiveTheirTwoEnds) {
     // A straight Bezier with evenly spaced control points runs at one speed.
     const TestBezier straight(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 1), KvGePoint3d(2, 2, 2),

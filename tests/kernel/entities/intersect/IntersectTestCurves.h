@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/foundation/KvGePoint3d.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeVector3d.h"
@@ -138,6 +139,24 @@ inline std::vector<Meeting> ellipseMeetings(const Ellipse& e1, double s1, double
         out.push_back({t, t2, p, !crossing});
     }
     return out;
+}
+
+// How many points of the record asked with the curves exchanged mirror the
+// point p at (u, w) with codes (code1, code2): the same point within `near`,
+// the parameters exchanged within `parameterNear`, and the codes exchanged.
+inline int mirroredCount(const KvGeIntersectionRecord& swapped, const KvGePoint3d& p, double u,
+                         double w, int code1, int code2, double near, double parameterNear) {
+    int count = 0;
+    for (int j = 0; j < swapped.numPoints(); ++j) {
+        double su, sw;
+        int s1, s2;
+        swapped.parameters(j, su, sw);
+        swapped.codes(j, s1, s2);
+        if (swapped.point(j).distanceTo(p) < near && std::fabs(sw - u) < parameterNear &&
+            std::fabs(su - w) < parameterNear && s1 == code2 && s2 == code1)
+            ++count;
+    }
+    return count;
 }
 
 // The lemniscate (sin t, sin t cos t) through n vertices and back to the

@@ -174,17 +174,7 @@ TEST_P(CoplanarEllipses, MeetWhereTheReferenceDoes) {
         }
 
         // Swapped curves: the same point with parameters and codes swapped.
-        bool mirrored = false;
-        for (int j = 0; j < swapped.numPoints(); ++j) {
-            double su, sw;
-            int s1, s2;
-            swapped.parameters(j, su, sw);
-            swapped.codes(j, s1, s2);
-            if (swapped.point(j).distanceTo(p) < 1e-5 && std::fabs(sw - u) < 1e-4 &&
-                std::fabs(su - w) < 1e-4 && s1 == code2 && s2 == code1)
-                mirrored = true;
-        }
-        EXPECT_TRUE(mirrored) << i;
+        EXPECT_GE(kvtest::mirroredCount(swapped, p, u, w, code1, code2, 1e-5, 1e-4), 1) << i;
     }
     for (std::size_t k = 0; k < hits.size(); ++k) EXPECT_EQ(hits[k], 1) << "meeting " << k;
 }
@@ -370,6 +360,23 @@ TEST(IntersectionEngine, CornersThatStayWideEndTheSplitting) {
         double u, w;
         record.parameters(0, u, w);
         EXPECT_NEAR(u, std::sqrt(2.0), 1e-9);
+    }
+}
+
+TEST(IntersectionEngine, StraightPiecesWideForTheirCornersAreBoundCloser) {
+    // A polyline's straight piece holds the next piece's tangent at its end,
+    // which widens its volume; its cone stays a line. Splitting only the
+    // ellipse where searches fail would never shrink that volume: tens of
+    // thousands of searches instead of a few dozen.
+    const KvGeImpEllipArc3d ellipse = Ellipse{0.3, -0.2, 2.0, 1.0, 0.4}.arc(0, kTwoPi);
+    const KvGeImpPolyline3d zigzag =
+        polyline({{-2.5, -1.3, 0}, {-1.1, 1.6, 0}, {0.2, -1.7, 0}, {1.3, 1.5, 0}, {2.6, -0.9, 0}});
+    for (const bool swapped : {false, true}) {
+        const std::uint64_t before = intersectionNewtonSearches();
+        KvGeIntersectionRecord record;
+        swapped ? engine(zigzag, ellipse, record) : engine(ellipse, zigzag, record);
+        EXPECT_EQ(record.numPoints(), 6);
+        EXPECT_LT(intersectionNewtonSearches() - before, 200u) << swapped;
     }
 }
 

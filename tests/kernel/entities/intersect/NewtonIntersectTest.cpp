@@ -576,6 +576,28 @@ TEST(NewtonStep, SecondOrderWithVanishingTangentIsZero) {
 
 // ------------------------------------------------------------------- failure
 
+TEST(NewtonIntersectFailure, PointsThatAreNoNumbersNeverMeet) {
+    // x is not a number on the first helix; y and z agree with the second
+    // helix's, and with the segment's, at the start itself.
+    const KvGeImpInterval range(-1.0, 3.0);
+    const kvtest::UndefinedHelix undefined(true, range);
+    const TestHelix helix(1.0, 0.5, range);
+    KvGeImpPointOnCurve3d e1(&undefined), e2(&helix);
+    const NmVector a = coords(KvGePoint3d(5.0, std::sin(1.0), 0.5), 3);
+    const NmVector b = coords(KvGePoint3d(6.0, std::sin(1.0), 0.5), 3);
+    KvGeNewtonRequest pieces = betweenPieces(e1, e2, range, range);
+    KvGeNewtonRequest segment = againstSegment(e1, a, b, range);
+    pieces.dimension = segment.dimension = 3;
+    for (const KvGeNewtonRequest* r : {&pieces, &segment}) {
+        for (const int order : {1, 2}) {
+            NmVector t = params(1.0, r == &segment ? 0.5 : 1.0);
+            EXPECT_FALSE(newtonIntersect(*r, order, t)) << order;
+        }
+        NmVector t = params(1.0, 0.5);
+        EXPECT_FALSE(newtonIntersectPolished(*r, t));
+    }
+}
+
 TEST(NewtonIntersectFailure, NoStorageIsNoSuccess) {
     CrossingCubics cubics;
     // Evaluator caches first, so that only the searches' own storage fails.

@@ -31,17 +31,17 @@ std::unique_ptr<kvtest::ContractCurve> reversed(std::unique_ptr<kvtest::Contract
     return ray;
 }
 
-// Reported, not yet fixed: an unbounded side of a linear entity's block stands
-// at parameter 1e12 (KvGeImpLinearEnt3d::boundBlock). The oriented block is
-// then a prism 2e-8 thick whose base corner lies some 1e12 away from the
-// entity's own point; a point of the entity tested against it from there
-// loses about 1e-4 to rounding, and about one sample in eleven is refused.
-// Only an entity bounded below has its base at its own start.
+// Reported, not yet fixed: a line has no bounded end for its oriented block
+// (KvGeImpLinearEnt3d::boundBlock) to stand on, so the block's base lies at
+// parameter -1e12. The block is then a prism 2e-8 thick whose base corner
+// lies some 1e12 away from the entity's own point, and its corners carry
+// about 1e-4 of rounding across the line; about one sample in eleven is
+// refused. Only a swell beyond the block's 1e-8 would cover that.
 const kvtest::ContractExcuse kFarOrientedBlock = {
     kvtest::ContractCheck::OrientedBoundBlock,
-    "the oriented block of an unbounded-below linear entity has its base corner at parameter "
-    "-1e12: samples of the entity tested from there are refused by rounding (~1e-4 against a "
-    "2e-8 thick prism)",
+    "the oriented block of a line without bounded end has its base corner at parameter -1e12: "
+    "samples of the entity tested from there are refused by rounding (~1e-4 against a 2e-8 "
+    "thick prism)",
     true};
 
 const std::vector<CurveContractRow>& linearRows() {
@@ -77,8 +77,7 @@ const std::vector<CurveContractRow>& linearRows() {
          .impKinds = impKinds,
          .headType = T::kRay3d,
          .tailType = T::kLineSeg3d,
-         .windowLower = -4.0,
-         .excuses = {kFarOrientedBlock}},
+         .windowLower = -4.0},
         {.name = "LineSeg3d",
          .make = [] { return contractCurve3d<KvGeLineSeg3d>(kOrigin, KvGePoint3d(4, 2, 1)); },
          .kinds = with(T::kLineSeg3d, kinds3d),
@@ -110,8 +109,7 @@ const std::vector<CurveContractRow>& linearRows() {
          .impKinds = impKinds,
          .headType = T::kRay2d,
          .tailType = T::kLineSeg2d,
-         .windowLower = -4.0,
-         .excuses = {kFarOrientedBlock}},
+         .windowLower = -4.0},
         {.name = "LineSeg2d",
          .make = [] { return contractCurve2d<KvGeLineSeg2d>(kOrigin2d, KvGePoint2d(-3, 0.5)); },
          .kinds = with(T::kLineSeg2d, kinds2d),
