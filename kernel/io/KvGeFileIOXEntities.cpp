@@ -263,13 +263,16 @@ struct Group<KvGeLineSeg3d> : SegmentGroup<KvGePoint3d, KvGeVector3d, KvGeLineSe
 
 // ------------------------------------------------------------- polylines
 
-// A handle made apart and then assigned: the assignment clones it, so both
-// must have had their storage for the entity to have taken it.
-template <class Handle>
-bool assignMade(Handle& h, const Handle& made) {
-    if (!made.impEntity()) return false;
+// A handle made apart and then assigned: the assignment clones it, and an
+// array copy that cannot have its storage comes out empty rather than
+// failing, so both the made handle and the entity are checked for the
+// vertices. The made one is checked first, so that the usual failure
+// leaves the entity as it was.
+template <class Handle, class Check>
+bool assignMade(Handle& h, const Handle& made, const Check& holdsAll) {
+    if (!made.impEntity() || !holdsAll(made)) return false;
     h = made;
-    return h.impEntity() != nullptr;
+    return h.impEntity() != nullptr && holdsAll(h);
 }
 
 template <class Points, class Handle>
@@ -283,8 +286,8 @@ struct PolylineGroup {
         for (int i = 0; i < points.length(); ++i) points[i] = h.pointAt(i);
     }
     bool apply(Handle& h) const {
-        if (points.length() != points.logicalLength()) return false;
-        return assignMade(h, Handle(points));
+        const int n = points.length();
+        return assignMade(h, Handle(points), [n](const Handle& made) { return made.numPoints() == n; });
     }
 };
 
@@ -314,7 +317,15 @@ struct Group<KvGeAugPolyline3d> {
             vectors[i] = h.vectorAt(i);
         }
     }
-    bool apply(KvGeAugPolyline3d& h) const { return assignMade(h, KvGeAugPolyline3d(knots, points, vectors)); }
+    bool apply(KvGeAugPolyline3d& h) const {
+        return assignMade(h, KvGeAugPolyline3d(knots, points, vectors), [this](const KvGeAugPolyline3d& made) {
+            const int n = points.length();
+            if (made.numPoints() != n || made.knots().length() != n) return false;
+            for (int i = 0; i < n; ++i)
+                if (made.vectorAt(i) != vectors[i]) return false;
+            return true;
+        });
+    }
 };
 
 // ----------------------------------------------------------- bound blocks

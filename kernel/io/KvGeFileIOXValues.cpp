@@ -23,6 +23,8 @@
 namespace {
 
 // Elements read ahead of storage: one growth step of the kernel's arrays.
+constexpr int kReadGrowLength = 8;
+
 template <class T>
 constexpr int kReadAhead = static_cast<int>(65536 / sizeof(T));
 
@@ -43,7 +45,9 @@ Kvex::ErrorStatus readArray(KvGeFiler* filer, Array& array, const KvGeLibVersion
 
     const int wanted = std::max(logical, physical);
     array.setLogicalLength(0);
-    array.setGrowLength(grow);
+    // The stream's grow length waits for the end: while the data comes in
+    // the array grows by the ordinary rule, not by whatever step it names.
+    array.setGrowLength(kReadGrowLength);
     const int ahead = std::min(wanted, kReadAhead<T>);
     if (ahead > array.physicalLength()) {
         array.setPhysicalLength(ahead);
@@ -62,6 +66,7 @@ Kvex::ErrorStatus readArray(KvGeFiler* filer, Array& array, const KvGeLibVersion
         // A failed reallocation empties the array.
         if (array.physicalLength() != room) return Kvex::kOutOfMemory;
     }
+    array.setGrowLength(grow);
     return Kvex::kOk;
 }
 
