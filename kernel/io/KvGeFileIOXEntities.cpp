@@ -11,7 +11,6 @@
 #include "kernel/entities/arcs/KvGeEllipArc3d.h"
 #include "kernel/entities/bounds/KvGeBoundBlock2d.h"
 #include "kernel/entities/bounds/KvGeBoundBlock3d.h"
-#include "kernel/entities/core/KvGeLift2d.h"
 #include "kernel/entities/intersect/KvGeCurveCurveInt2d.h"
 #include "kernel/entities/intersect/KvGeCurveCurveInt3d.h"
 #include "kernel/entities/linear/KvGeLine2d.h"
@@ -52,6 +51,12 @@ using Checks = KvGeFilerChecks;
 //                  entity could not take them (its storage failed).
 template <class Handle>
 struct Group;
+
+// An axis the checks passed, of unit length: arc setters form products of
+// their axes before they normalise them, which overflow or vanish for axes
+// far from unit length.
+KvGeVector2d unit(const KvGeVector2d& v) { return (1.0 / v.length()) * v; }
+KvGeVector3d unit(const KvGeVector3d& v) { return v / v.length(); }
 
 template <class Handle>
 Kvex::ErrorStatus readGroup(KvGeFiler* filer, Handle& entity, const KvGeLibVersion& version) {
@@ -147,7 +152,7 @@ struct Group<KvGeCircArc2d> {
         clockwise = h.isClockwise();
     }
     bool apply(KvGeCircArc2d& h) const {
-        h.set(center, radius, startAngle, endAngle, refVec, clockwise);
+        h.set(center, radius, startAngle, endAngle, unit(refVec), clockwise);
         return true;
     }
 };
@@ -162,7 +167,7 @@ struct Group<KvGeCircArc3d> {
     double endAngle = 0.0;
     auto fields() { return std::tie(center, normal, refVec, radius, startAngle, endAngle); }
     bool valid() const {
-        return Checks::allFinite(center, radius) && Checks::spanPlane(normal, refVec) &&
+        return Checks::allFinite(center, radius) && Checks::arePerpendicular(normal, refVec) &&
                Checks::isAngle(startAngle) && Checks::isAngle(endAngle);
     }
     void gather(const KvGeCircArc3d& h) {
@@ -174,7 +179,7 @@ struct Group<KvGeCircArc3d> {
         endAngle = h.endAngle();
     }
     bool apply(KvGeCircArc3d& h) const {
-        h.set(center, normal, refVec, radius, startAngle, endAngle);
+        h.set(center, unit(normal), unit(refVec), radius, startAngle, endAngle);
         return true;
     }
 };
@@ -193,7 +198,7 @@ struct EllipseGroup {
     }
     bool valid() const {
         return Checks::allFinite(center, majorRadius, minorRadius) &&
-               Checks::spanPlane(lifted(majorAxis), lifted(minorAxis)) && Checks::isAngle(startAngle) &&
+               Checks::arePerpendicular(majorAxis, minorAxis) && Checks::isAngle(startAngle) &&
                Checks::isAngle(endAngle);
     }
     void gather(const Handle& h) {
@@ -206,13 +211,10 @@ struct EllipseGroup {
         endAngle = h.endAng();
     }
     bool apply(Handle& h) const {
-        h.set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
+        h.set(center, unit(majorAxis), unit(minorAxis), majorRadius, minorRadius, startAngle, endAngle);
         return true;
     }
 
-private:
-    static KvGeVector3d lifted(const KvGeVector2d& v) { return kvGeLift(v); }
-    static const KvGeVector3d& lifted(const KvGeVector3d& v) { return v; }
 };
 
 template <>
@@ -228,7 +230,8 @@ struct LineGroup {
     Point point;
     Vector vector;
     auto fields() { return std::tie(point, vector); }
-    bool valid() const { return Checks::allFinite(point, vector); }
+    // The writer forms point + vector: that must be finite as well.
+    bool valid() const { return Checks::allFinite(point, vector, point + vector); }
     void gather(const Handle& h) {
         point = h.pointOnLine();
         vector = h.pointAtParameter(1.0) - point;

@@ -84,8 +84,19 @@ bool KvGeFilerChecks::isDirection(const KvGeVector3d& v) noexcept {
 
 bool KvGeFilerChecks::spanPlane(const KvGeVector3d& u, const KvGeVector3d& v) noexcept {
     if (!isDirection(u) || !isDirection(v)) return false;
-    const KvGeVector3d normal = (u / u.length()).crossProduct(v / v.length());
-    return normal.length() > kvGeGlobalTol.vectorTolerance();
+    // Apart in direction, and with a normal the plane can form from them as
+    // they are: its length must neither overflow nor vanish.
+    const KvGeVector3d apart = (u / u.length()).crossProduct(v / v.length());
+    return apart.length() > kvGeGlobalTol.vectorTolerance() && isDirection(u.crossProduct(v));
+}
+
+bool KvGeFilerChecks::arePerpendicular(const KvGeVector2d& u, const KvGeVector2d& v) noexcept {
+    return arePerpendicular(KvGeVector3d(u.x, u.y, 0.0), KvGeVector3d(v.x, v.y, 0.0));
+}
+
+bool KvGeFilerChecks::arePerpendicular(const KvGeVector3d& u, const KvGeVector3d& v) noexcept {
+    if (!isDirection(u) || !isDirection(v)) return false;
+    return std::fabs((u / u.length()).dotProduct(v / v.length())) <= kAxisTolerance;
 }
 
 bool KvGeFilerChecks::isAngle(double value) noexcept {

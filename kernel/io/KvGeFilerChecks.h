@@ -29,6 +29,8 @@ public:
 
     // Beyond this an angle plus a turn rounds back to itself.
     static constexpr double kMaxAngle = 1.0e9;
+    // Cosine below which two axes count as perpendicular.
+    static constexpr double kAxisTolerance = 1.0e-9;
     // Highest NURBS degree a stream may carry; evaluation costs its square.
     static constexpr int kMaxNurbsDegree = 64;
 
@@ -53,8 +55,13 @@ public:
     // Finite and longer than the global vector tolerance: it has a direction.
     static bool isDirection(const KvGeVector2d& value) noexcept;
     static bool isDirection(const KvGeVector3d& value) noexcept;
-    // Two directions that span a plane.
+    // Two directions that span a plane, as they are: not near parallel, and
+    // with a cross product whose length is finite and above the tolerance.
     static bool spanPlane(const KvGeVector3d& u, const KvGeVector3d& v) noexcept;
+    // Two directions at right angles, within kAxisTolerance of the cosine: the
+    // axes of an arc, which its setters take as they come.
+    static bool arePerpendicular(const KvGeVector2d& u, const KvGeVector2d& v) noexcept;
+    static bool arePerpendicular(const KvGeVector3d& u, const KvGeVector3d& v) noexcept;
     static bool isAngle(double value) noexcept;
     // Finite and not negative.
     static bool isTolerance(double value) noexcept;
