@@ -163,10 +163,12 @@ constexpr auto kConstruct = &constructed<Ext, Construct>;
 
 // --------------------------------------------------------------- the tables
 
-// Kinds that join with their handles add their rows here: the NURBS curve
-// (36, 42) and the cubic spline (38, 44), both curves; the composite curve
-// (46, 47), whose nested handle is built over a one-segment list; the offset
-// curve (63, 64), whose default is the factory's zero offset of the x axis.
+// Kinds that join with their handles add their rows here, all of the curve
+// role: the NURBS curve (36, 42) and the cubic spline (38, 44); the
+// composite curve (46, 47), whose nested handle is built over a one-segment
+// list whose segment the composite takes over (so that a read that stops
+// early leaves it nothing dangling); the offset curve (63, 64), whose
+// default is the zero offset of the x axis.
 constexpr KvGeEntityKind2d kKinds2d[] = {
     kernel2d<KvGePosition2d>(Type::kPosition2d, Role::kOther),
     kernel2d<KvGePointOnCurve2d>(Type::kPointOnCurve2d, Role::kOther),

@@ -336,6 +336,7 @@ public:
 
     // Kinds that join with their handles, each with a pair of overloads like
     // those above: NURBS curves (36 / 42) and cubic splines (38 / 44) from
-    // splines/nurbs, composite curves (46 / 47) from splines/composite,
-    // offset curves (63 / 64) from splines/offset.
+    // splines/nurbs, whose definitions pass KvGeFilerChecks first; composite
+    // curves (46 / 47) from splines/composite; offset curves (63 / 64) from
+    // splines/offset.
 };

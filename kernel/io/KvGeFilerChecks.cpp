@@ -33,9 +33,36 @@ bool weightedFinite(const KvGePoint3d& p, double w) noexcept {
     return std::isfinite(p.x * w) && std::isfinite(p.y * w) && std::isfinite(p.z * w);
 }
 
+Kvex::ErrorStatus checkShape(int degree, bool periodic, const KvGeKnotVector& knots, int pointCount,
+                             const KvGeDoubleArray& weights) noexcept {
+    using Checks = KvGeFilerChecks;
+    if (degree < 1 || degree > Checks::kMaxNurbsDegree) return Kvex::kInvalidData;
+    if (pointCount < degree + 1) return Kvex::kInvalidData;
+    // Counts in long long: a hostile point count must not wrap the sum.
+    const long long k = knots.length();
+    const long long n = pointCount;
+    const bool counts = k == n + degree + 1 || (periodic && (k == n || k == n + 1));
+    if (!counts || !Checks::isKnotSequence(knots)) return Kvex::kInvalidData;
+    if (!(knots[knots.length() - 1] > knots[0])) return Kvex::kInvalidData;
+    int run = 1;
+    for (int i = 1; i < knots.length(); ++i) {
+        run = knots[i] == knots[i - 1] ? run + 1 : 1;
+        if (run > degree + 1) return Kvex::kInvalidData;
+    }
+    if (!weights.isEmpty()) {
+        if (weights.length() != pointCount) return Kvex::kInvalidData;
+        for (int i = 0; i < weights.length(); ++i)
+            if (!std::isfinite(weights[i]) || !(weights[i] > 0.0)) return Kvex::kInvalidData;
+    }
+    return Kvex::kOk;
+}
+
 // Rational curves keep w·P: that product must be finite too.
 template <class Points>
-Kvex::ErrorStatus checkWeighted(const Points& points, const KvGeDoubleArray& weights) noexcept {
+Kvex::ErrorStatus checkDefinition(int degree, bool periodic, const KvGeKnotVector& knots, const Points& points,
+                                  const KvGeDoubleArray& weights) noexcept {
+    if (const Kvex::ErrorStatus shape = checkShape(degree, periodic, knots, points.length(), weights))
+        return shape;
     if (!KvGeFilerChecks::isFinite(points)) return Kvex::kInvalidData;
     for (int i = 0; i < weights.length() && i < points.length(); ++i)
         if (!weightedFinite(points[i], weights[i])) return Kvex::kInvalidData;
@@ -125,43 +152,14 @@ bool KvGeFilerChecks::isKnotSequence(const KvGeKnotVector& knots) noexcept {
     return true;
 }
 
-Kvex::ErrorStatus KvGeFilerChecks::checkNurbsShape(int degree, bool periodic, const KvGeKnotVector& knots,
-                                                   int pointCount, const KvGeDoubleArray& weights) noexcept {
-    if (degree < 1 || degree > kMaxNurbsDegree) return Kvex::kInvalidData;
-    if (pointCount < degree + 1) return Kvex::kInvalidData;
-    // Counts in long long: a hostile point count must not wrap the sum.
-    const long long k = knots.length();
-    const long long n = pointCount;
-    const bool counts = k == n + degree + 1 || (periodic && (k == n || k == n + 1));
-    if (!counts || !isKnotSequence(knots)) return Kvex::kInvalidData;
-    if (!(knots[knots.length() - 1] > knots[0])) return Kvex::kInvalidData;
-    int run = 1;
-    for (int i = 1; i < knots.length(); ++i) {
-        run = knots[i] == knots[i - 1] ? run + 1 : 1;
-        if (run > degree + 1) return Kvex::kInvalidData;
-    }
-    if (!weights.isEmpty()) {
-        if (weights.length() != pointCount) return Kvex::kInvalidData;
-        for (int i = 0; i < weights.length(); ++i)
-            if (!std::isfinite(weights[i]) || !(weights[i] > 0.0)) return Kvex::kInvalidData;
-    }
-    return Kvex::kOk;
-}
-
 Kvex::ErrorStatus KvGeFilerChecks::checkNurbsDefinition(int degree, bool periodic, const KvGeKnotVector& knots,
                                                         const KvGePoint2dArray& controlPoints,
                                                         const KvGeDoubleArray& weights) noexcept {
-    if (const Kvex::ErrorStatus shape =
-            checkNurbsShape(degree, periodic, knots, controlPoints.length(), weights))
-        return shape;
-    return checkWeighted(controlPoints, weights);
+    return checkDefinition(degree, periodic, knots, controlPoints, weights);
 }
 
 Kvex::ErrorStatus KvGeFilerChecks::checkNurbsDefinition(int degree, bool periodic, const KvGeKnotVector& knots,
                                                         const KvGePoint3dArray& controlPoints,
                                                         const KvGeDoubleArray& weights) noexcept {
-    if (const Kvex::ErrorStatus shape =
-            checkNurbsShape(degree, periodic, knots, controlPoints.length(), weights))
-        return shape;
-    return checkWeighted(controlPoints, weights);
+    return checkDefinition(degree, periodic, knots, controlPoints, weights);
 }

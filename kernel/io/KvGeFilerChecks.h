@@ -84,8 +84,4 @@ public:
     static Kvex::ErrorStatus checkNurbsDefinition(int degree, bool periodic, const KvGeKnotVector& knots,
                                                   const KvGePoint3dArray& controlPoints,
                                                   const KvGeDoubleArray& weights) noexcept;
-
-private:
-    static Kvex::ErrorStatus checkNurbsShape(int degree, bool periodic, const KvGeKnotVector& knots,
-                                             int pointCount, const KvGeDoubleArray& weights) noexcept;
 };

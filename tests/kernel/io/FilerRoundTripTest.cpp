@@ -66,20 +66,37 @@ TEST(FilerRoundTrip, EveryKind2dAtEveryVersion) {
     }
 }
 
-// No kind of this kernel has a field under a version gate yet: a stream
-// written at any version is the one written at any other.
-TEST(FilerRoundTrip, UngatedKindsWriteTheSameFieldsAtEveryVersion) {
+// No kind of this kernel has a field under a version gate yet: the stream
+// written at any version is the one written at any other, and reads back
+// into the same entity at every later version.
+template <class Entity>
+void expectSameAtEveryVersion(const Entity& original) {
+    RecordingFiler oldest;
+    ASSERT_EQ(KvGeFileIOX::writeEntity(&oldest, original, KvGeLibVersion::kVersion0_0), Kvex::kOk);
+    for (const KvGeLibVersion& later : kVersions) {
+        RecordingFiler newer;
+        ASSERT_EQ(KvGeFileIOX::writeEntity(&newer, original, later), Kvex::kOk);
+        ASSERT_EQ(oldest.log.size(), newer.log.size());
+        for (std::size_t i = 0; i < oldest.log.size(); ++i) {
+            EXPECT_EQ(oldest.log[i].op, newer.log[i].op);
+            EXPECT_EQ(0, std::memcmp(oldest.log[i].bits, newer.log[i].bits, sizeof oldest.log[i].bits));
+        }
+        RecordingFiler reader(oldest.log);
+        Entity* read = nullptr;
+        ASSERT_EQ(KvGeFileIOX::readEntity(&reader, &read, nullptr, later), Kvex::kOk);
+        const std::unique_ptr<Entity> owned(read);
+        EXPECT_TRUE(read->isEqualTo(original, kvGeGlobalTol));
+    }
+}
+
+TEST(FilerRoundTrip, UngatedKindsAreTheSameAtEveryVersion) {
     for (const auto& s : kvtest::filerSamples3d()) {
         SCOPED_TRACE(s.name);
-        RecordingFiler oldest;
-        ASSERT_EQ(KvGeFileIOX::writeEntity(&oldest, *s.entity, KvGeLibVersion::kVersion0_0), Kvex::kOk);
-        RecordingFiler newest;
-        ASSERT_EQ(KvGeFileIOX::writeEntity(&newest, *s.entity, KvGeLibVersion::kVersion227), Kvex::kOk);
-        ASSERT_EQ(oldest.log.size(), newest.log.size());
-        for (std::size_t i = 0; i < oldest.log.size(); ++i) {
-            EXPECT_EQ(oldest.log[i].op, newest.log[i].op);
-            EXPECT_EQ(0, std::memcmp(oldest.log[i].bits, newest.log[i].bits, sizeof oldest.log[i].bits));
-        }
+        expectSameAtEveryVersion(*s.entity);
+    }
+    for (const auto& s : kvtest::filerSamples2d()) {
+        SCOPED_TRACE(s.name);
+        expectSameAtEveryVersion(*s.entity);
     }
 }
 

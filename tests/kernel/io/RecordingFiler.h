@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/io/KvGeFiler.h"
@@ -43,28 +44,19 @@ public:
     bool replayedAll() const { return next == log.size(); }
 
     Kvex::ErrorStatus readBool(bool* v, const KvGeLibVersion& version) override {
-        std::uint64_t bits = 0;
-        const Kvex::ErrorStatus s = take(FilerOp::Bool, version, &bits);
-        if (s == Kvex::kOk) *v = bits != 0;
-        return s;
+        return takeInteger(FilerOp::Bool, version, v);
     }
     Kvex::ErrorStatus writeBool(bool v, const KvGeLibVersion& version) override {
         return put(FilerOp::Bool, version, v ? 1u : 0u);
     }
     Kvex::ErrorStatus readInt(std::int32_t* v, const KvGeLibVersion& version) override {
-        std::uint64_t bits = 0;
-        const Kvex::ErrorStatus s = take(FilerOp::Int, version, &bits);
-        if (s == Kvex::kOk) *v = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-        return s;
+        return takeInteger(FilerOp::Int, version, v);
     }
     Kvex::ErrorStatus writeInt(std::int32_t v, const KvGeLibVersion& version) override {
         return put(FilerOp::Int, version, static_cast<std::uint32_t>(v));
     }
     Kvex::ErrorStatus readByte(std::uint8_t* v, const KvGeLibVersion& version) override {
-        std::uint64_t bits = 0;
-        const Kvex::ErrorStatus s = take(FilerOp::Byte, version, &bits);
-        if (s == Kvex::kOk) *v = static_cast<std::uint8_t>(bits);
-        return s;
+        return takeInteger(FilerOp::Byte, version, v);
     }
     Kvex::ErrorStatus writeByte(std::uint8_t v, const KvGeLibVersion& version) override {
         return put(FilerOp::Byte, version, v);
@@ -115,6 +107,17 @@ private:
         if (next >= log.size()) return kEndOfLog;
         if (log[next].op != op) return kMismatch;
         *bits = log[next++].bits[0];
+        return Kvex::kOk;
+    }
+    template <class T>
+    Kvex::ErrorStatus takeInteger(FilerOp op, const KvGeLibVersion& version, T* v) {
+        std::uint64_t bits = 0;
+        const Kvex::ErrorStatus s = take(op, version, &bits);
+        if (s != Kvex::kOk) return s;
+        if constexpr (std::is_same_v<T, bool>)
+            *v = bits != 0;
+        else
+            *v = static_cast<T>(static_cast<std::uint32_t>(bits));
         return Kvex::kOk;
     }
     template <class... D>
