@@ -132,7 +132,9 @@ TEST(EntityFactory, FailedAllocationsGiveNull) {
                 const kvtest::FailAllocations fail(allowed);
                 made.reset(kvGeCreateEntity3d(code, nullptr));
             }
-            if (made) EXPECT_NE(made->impEntity(), nullptr);
+            if (made) {
+                EXPECT_NE(made->impEntity(), nullptr);
+            }
         }
     }
     const KvGeCircArc2d source;
@@ -142,7 +144,9 @@ TEST(EntityFactory, FailedAllocationsGiveNull) {
             const kvtest::FailAllocations fail(allowed);
             clone.reset(kvGeCloneEntity2d(source, nullptr));
         }
-        if (clone) EXPECT_NE(clone->impEntity(), nullptr);
+        if (clone) {
+            EXPECT_NE(clone->impEntity(), nullptr);
+        }
     }
 }
 

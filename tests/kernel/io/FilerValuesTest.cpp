@@ -83,8 +83,12 @@ TEST(FilerValues, IntervalSidesFollowTheirFlagsAndNumbers) {
         ASSERT_EQ(KvGeFileIOX::inFields(&reader, read, kVersion), Kvex::kOk);
         EXPECT_EQ(read.isBoundedBelow(), c.boundedBelow);
         EXPECT_EQ(read.isBoundedAbove(), c.boundedAbove);
-        if (c.boundedBelow) EXPECT_EQ(read.lowerBound(), c.lower);
-        if (c.boundedAbove) EXPECT_EQ(read.upperBound(), c.upper);
+        if (c.boundedBelow) {
+            EXPECT_EQ(read.lowerBound(), c.lower);
+        }
+        if (c.boundedAbove) {
+            EXPECT_EQ(read.upperBound(), c.upper);
+        }
     }
     // An open side is written as 0.0 whatever it stores, so that it reads back.
     KvGeInterval halfOpen(true, 3.0);
@@ -209,7 +213,9 @@ TEST(FilerValues, HostileArrayLengths) {
         EXPECT_EQ(KvGeFileIOX::inFields(&reader, read, kVersion), c.status);
         EXPECT_LE(LargestBlock::sLargest, 65536u);
         EXPECT_LE(read.length(), read.physicalLength());
-        if (c.status == Kvex::kOk) EXPECT_EQ(read.length(), 3);
+        if (c.status == Kvex::kOk) {
+            EXPECT_EQ(read.length(), 3);
+        }
     }
 }
 
