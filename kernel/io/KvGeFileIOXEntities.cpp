@@ -141,7 +141,7 @@ struct Group<KvGeCircArc2d> {
     auto fields() { return std::tie(center, refVec, radius, startAngle, endAngle, clockwise); }
     bool valid() const {
         return Checks::allFinite(center, radius) && Checks::isDirection(refVec) &&
-               Checks::isAngle(startAngle) && Checks::isAngle(endAngle);
+               Checks::areArcAngles(startAngle, endAngle);
     }
     void gather(const KvGeCircArc2d& h) {
         center = h.center();
@@ -168,7 +168,7 @@ struct Group<KvGeCircArc3d> {
     auto fields() { return std::tie(center, normal, refVec, radius, startAngle, endAngle); }
     bool valid() const {
         return Checks::allFinite(center, radius) && Checks::arePerpendicular(normal, refVec) &&
-               Checks::isAngle(startAngle) && Checks::isAngle(endAngle);
+               Checks::areArcAngles(startAngle, endAngle);
     }
     void gather(const KvGeCircArc3d& h) {
         center = h.center();

@@ -1,6 +1,7 @@
 #include "kernel/io/KvGeFilerChecks.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeInterval.h"
@@ -128,6 +129,10 @@ bool KvGeFilerChecks::arePerpendicular(const KvGeVector3d& u, const KvGeVector3d
 
 bool KvGeFilerChecks::isAngle(double value) noexcept {
     return std::isfinite(value) && std::fabs(value) <= kMaxAngle;
+}
+
+bool KvGeFilerChecks::areArcAngles(double start, double end) noexcept {
+    return isAngle(start) && std::isfinite(end) && std::fabs(end) <= kMaxAngle + 2.0 * std::numbers::pi;
 }
 
 bool KvGeFilerChecks::isTolerance(double value) noexcept { return std::isfinite(value) && value >= 0.0; }

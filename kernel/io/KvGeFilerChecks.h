@@ -63,6 +63,9 @@ public:
     static bool arePerpendicular(const KvGeVector2d& u, const KvGeVector2d& v) noexcept;
     static bool arePerpendicular(const KvGeVector3d& u, const KvGeVector3d& v) noexcept;
     static bool isAngle(double value) noexcept;
+    // The angles of an arc: its end may lie a turn beyond kMaxAngle, where
+    // an end below the start is raised to.
+    static bool areArcAngles(double start, double end) noexcept;
     // Finite and not negative.
     static bool isTolerance(double value) noexcept;
     static bool isTolerance(const KvGeTol& value) noexcept;

@@ -72,6 +72,11 @@ void expectRefused(const std::vector<kvtest::FilerSample<Entity>>& samples, cons
         RecordingFiler reader(log);
         Entity* read = nullptr;
         EXPECT_EQ(KvGeFileIOX::readEntity(&reader, &read, nullptr, kVersion), c.expected);
+        // What reads writes.
+        if (c.expected == Kvex::kOk) {
+            RecordingFiler rewritten;
+            EXPECT_EQ(KvGeFileIOX::writeEntity(&rewritten, *read, kVersion), Kvex::kOk);
+        }
         delete read;
 
         // Read into an entity of the kind: untouched.
@@ -101,6 +106,7 @@ const Corruption kCorruptions3d[] = {
     {"circular arc", FilerOp::Double, 1, {1e300}, Kvex::kInvalidData},               // turns lost
     {"circular arc", FilerOp::Double, 2, {-kInf}, Kvex::kInvalidData},
     {"circular arc", FilerOp::Double, 2, {1e6}, Kvex::kOk},
+    {"circular arc", FilerOp::Double, 1, {1e9}, Kvex::kOk},  // its end raised past the bound
     {"elliptical arc", FilerOp::Vector3d, 1, {0, 3, 0}, Kvex::kInvalidData},         // axes parallel
     {"elliptical arc", FilerOp::Double, 1, {kNaN}, Kvex::kInvalidData},
     {"plane, normal reversed", FilerOp::Vector3d, 0, {0, 0, 0}, Kvex::kInvalidData},
