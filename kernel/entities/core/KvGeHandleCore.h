@@ -105,6 +105,24 @@ public:
         delete made;
     }
 
+    // A handle made only to carry a new implementation to a setter that has
+    // since linked it: the implementation takes the handle over, as if it
+    // had made it itself, so that the handle goes with it and still stands
+    // for it meanwhile; and it goes at once when no link keeps it. A handle
+    // that does not own an implementation standing for it is just deleted.
+    template <class Handle>
+    static void handToImplementation(Handle* handle) noexcept {
+        if (!handle) return;
+        KvGeImpEntity3d* imp = handle->mImp;
+        if (!imp || handle->mOwnership <= 0 || imp->mHandle != handle) {
+            delete handle;
+            return;
+        }
+        handle->mOwnership = KvGeHandleOwnership::kBorrowsImp;
+        imp->mOwnsHandle = 1;
+        imp->deleteIfUnkept();
+    }
+
     // A handle that outlives its implementation must not reach back into
     // freed memory.
     template <class Handle>

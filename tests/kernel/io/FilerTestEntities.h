@@ -1,0 +1,203 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/entities/arcs/KvGeCircArc2d.h"
+#include "kernel/entities/arcs/KvGeCircArc3d.h"
+#include "kernel/entities/arcs/KvGeEllipArc2d.h"
+#include "kernel/entities/arcs/KvGeEllipArc3d.h"
+#include "kernel/entities/bounds/KvGeBoundBlock2d.h"
+#include "kernel/entities/bounds/KvGeBoundBlock3d.h"
+#include "kernel/entities/intersect/KvGeCurveCurveInt2d.h"
+#include "kernel/entities/intersect/KvGeCurveCurveInt3d.h"
+#include "kernel/entities/linear/KvGeLine2d.h"
+#include "kernel/entities/linear/KvGeLine3d.h"
+#include "kernel/entities/linear/KvGeLineSeg2d.h"
+#include "kernel/entities/linear/KvGeLineSeg3d.h"
+#include "kernel/entities/linear/KvGeRay2d.h"
+#include "kernel/entities/linear/KvGeRay3d.h"
+#include "kernel/entities/points/KvGePointOnCurve2d.h"
+#include "kernel/entities/points/KvGePointOnCurve3d.h"
+#include "kernel/entities/points/KvGePointOnSurface.h"
+#include "kernel/entities/points/KvGePosition3d.h"
+#include "kernel/entities/surface/KvGeBoundedPlane.h"
+#include "kernel/entities/surface/KvGePlane.h"
+#include "kernel/foundation/KvGeInterval.h"
+#include "kernel/foundation/KvGePoint2dArray.h"
+#include "kernel/foundation/KvGePoint3dArray.h"
+#include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/splines/polyline/KvGeAugPolyline3d.h"
+#include "kernel/splines/polyline/KvGePolyline2d.h"
+#include "kernel/splines/polyline/KvGePolyline3d.h"
+
+namespace kvtest {
+
+// One well-chosen entity of a kind, with the entities it refers to kept
+// alive beside it. Coordinates are dyadic, so that the differences a writer
+// forms (a line's step to parameter 1) are exact and a second write repeats
+// the first bit for bit.
+template <class Entity>
+struct FilerSample {
+    std::string name;
+    std::vector<std::unique_ptr<Entity>> referenced;
+    std::unique_ptr<Entity> entity;
+};
+
+using FilerSample2d = FilerSample<KvGeEntity2d>;
+using FilerSample3d = FilerSample<KvGeEntity3d>;
+
+template <class Entity, class Handle>
+FilerSample<Entity> sample(std::string name, Handle* handle) {
+    FilerSample<Entity> s;
+    s.name = std::move(name);
+    s.entity.reset(handle);
+    return s;
+}
+
+inline KvGePoint3dArray samplePoints3d() {
+    KvGePoint3dArray points;
+    points.append(KvGePoint3d(0.0, 0.0, 0.0));
+    points.append(KvGePoint3d(1.0, 0.0, 0.5));
+    points.append(KvGePoint3d(1.0, 2.0, 0.5));
+    points.append(KvGePoint3d(3.0, 2.0, -1.0));
+    return points;
+}
+
+inline KvGePoint2dArray samplePoints2d() {
+    KvGePoint2dArray points;
+    points.append(KvGePoint2d(0.0, 0.0));
+    points.append(KvGePoint2d(1.0, 0.5));
+    points.append(KvGePoint2d(2.0, 0.5));
+    points.append(KvGePoint2d(2.5, -1.0));
+    return points;
+}
+
+inline std::vector<FilerSample3d> filerSamples3d() {
+    std::vector<FilerSample3d> all;
+    all.push_back(sample<KvGeEntity3d>("position", new KvGePosition3d(1.5, -2.0, 3.25)));
+    {
+        auto s = sample<KvGeEntity3d>("point on segment", static_cast<KvGePointOnCurve3d*>(nullptr));
+        auto* segment = new KvGeLineSeg3d(KvGePoint3d(1.0, 2.0, 3.0), KvGePoint3d(3.0, 6.0, 4.0));
+        s.referenced.emplace_back(segment);
+        s.entity.reset(new KvGePointOnCurve3d(*segment, 0.375));
+        all.push_back(std::move(s));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("point on arc", static_cast<KvGePointOnCurve3d*>(nullptr));
+        auto* arc = new KvGeCircArc3d(KvGePoint3d(0.0, 0.0, 1.0), KvGeVector3d(0.0, 0.0, 1.0),
+                                      KvGeVector3d(1.0, 0.0, 0.0), 2.0, 0.5, 2.5);
+        s.referenced.emplace_back(arc);
+        s.entity.reset(new KvGePointOnCurve3d(*arc, 1.25));
+        all.push_back(std::move(s));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("point on plane", static_cast<KvGePointOnSurface*>(nullptr));
+        auto* plane = new KvGePlane(KvGePoint3d(1.0, 2.0, 3.0), KvGeVector3d(1.0, 0.0, 0.0),
+                                    KvGeVector3d(0.0, 0.5, 0.5));
+        s.referenced.emplace_back(plane);
+        s.entity.reset(new KvGePointOnSurface(*plane, KvGePoint2d(0.25, -0.5)));
+        all.push_back(std::move(s));
+    }
+    all.push_back(sample<KvGeEntity3d>(
+        "bounded plane", new KvGeBoundedPlane(KvGePoint3d(1.0, 2.0, 3.0), KvGeVector3d(2.0, 0.0, 0.0),
+                                              KvGeVector3d(0.0, 3.0, 0.0))));
+    {
+        auto* plane = new KvGePlane(KvGePoint3d(0.5, 0.0, -1.0), KvGeVector3d(0.0, 1.0, 0.0),
+                                    KvGeVector3d(0.0, 0.0, 2.0));
+        plane->reverseNormal();
+        all.push_back(sample<KvGeEntity3d>("plane, normal reversed", plane));
+    }
+    all.push_back(sample<KvGeEntity3d>(
+        "circular arc", new KvGeCircArc3d(KvGePoint3d(1.0, 2.0, 3.0), KvGeVector3d(0.0, 0.0, 1.0),
+                                          KvGeVector3d(1.0, 0.0, 0.0), 2.5, 0.25, 2.0)));
+    all.push_back(sample<KvGeEntity3d>(
+        "elliptical arc", new KvGeEllipArc3d(KvGePoint3d(-1.0, 0.5, 2.0), KvGeVector3d(0.0, 1.0, 0.0),
+                                             KvGeVector3d(0.0, 0.0, 1.0), 3.0, 1.5, 0.5, 4.0)));
+    all.push_back(sample<KvGeEntity3d>(
+        "line", new KvGeLine3d(KvGePoint3d(1.0, 2.0, 3.0), KvGeVector3d(0.5, 0.25, 0.125))));
+    all.push_back(sample<KvGeEntity3d>(
+        "segment", new KvGeLineSeg3d(KvGePoint3d(1.0, 2.0, 3.0), KvGePoint3d(4.0, 6.0, 8.0))));
+    all.push_back(
+        sample<KvGeEntity3d>("ray", new KvGeRay3d(KvGePoint3d(0.0, -1.0, 0.0), KvGeVector3d(1.0, 1.0, 0.0))));
+    all.push_back(sample<KvGeEntity3d>("polyline", new KvGePolyline3d(samplePoints3d())));
+    {
+        KvGeVector3dArray derivs;
+        derivs.append(KvGeVector3d(1.0, 0.0, 0.5));
+        derivs.append(KvGeVector3d(0.0, 2.0, 0.0));
+        derivs.append(KvGeVector3d(2.0, 0.0, -1.5));
+        derivs.append(KvGeVector3d(2.0, 0.0, -1.5));
+        all.push_back(
+            sample<KvGeEntity3d>("augmented polyline", new KvGeAugPolyline3d(samplePoints3d(), derivs)));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("intersection", static_cast<KvGeCurveCurveInt3d*>(nullptr));
+        auto* line = new KvGeLine3d(KvGePoint3d(-4.0, 0.5, 0.0), KvGeVector3d(1.0, 0.0, 0.0));
+        auto* arc = new KvGeCircArc3d(KvGePoint3d(0.0, 0.0, 0.0), KvGeVector3d(0.0, 0.0, 1.0),
+                                      KvGeVector3d(1.0, 0.0, 0.0), 2.0, 0.0, 3.0);
+        s.referenced.emplace_back(line);
+        s.referenced.emplace_back(arc);
+        s.entity.reset(new KvGeCurveCurveInt3d(*line, *arc, KvGeInterval(0.0, 8.0, 1e-12),
+                                               KvGeInterval(0.0, 3.0, 1e-12), KvGeVector3d(0.0, 0.0, 1.0),
+                                               KvGeTol(1e-9, 1e-11)));
+        all.push_back(std::move(s));
+    }
+    {
+        auto* box = new KvGeBoundBlock3d();
+        box->set(KvGePoint3d(-1.0, 0.0, 2.0), KvGePoint3d(3.0, 4.0, 5.0));
+        all.push_back(sample<KvGeEntity3d>("bound block, box", box));
+    }
+    all.push_back(sample<KvGeEntity3d>(
+        "bound block, parallelepiped",
+        new KvGeBoundBlock3d(KvGePoint3d(1.0, 1.0, 1.0), KvGeVector3d(1.0, 1.0, 0.0),
+                             KvGeVector3d(-1.0, 1.0, 0.0), KvGeVector3d(0.0, 0.0, 2.0))));
+    return all;
+}
+
+inline std::vector<FilerSample2d> filerSamples2d() {
+    std::vector<FilerSample2d> all;
+    all.push_back(sample<KvGeEntity2d>("position", new KvGePosition2d(1.5, -2.0)));
+    {
+        auto s = sample<KvGeEntity2d>("point on line", static_cast<KvGePointOnCurve2d*>(nullptr));
+        auto* line = new KvGeLine2d(KvGePoint2d(1.0, 2.0), KvGeVector2d(0.5, -0.25));
+        s.referenced.emplace_back(line);
+        s.entity.reset(new KvGePointOnCurve2d(*line, 0.75));
+        all.push_back(std::move(s));
+    }
+    all.push_back(sample<KvGeEntity2d>(
+        "circular arc, clockwise",
+        new KvGeCircArc2d(KvGePoint2d(1.0, -1.0), 2.5, 0.5, 2.0, KvGeVector2d(0.0, 1.0), true)));
+    all.push_back(sample<KvGeEntity2d>(
+        "circular arc", new KvGeCircArc2d(KvGePoint2d(0.0, 0.0), 1.0, 0.0, 1.0, KvGeVector2d(1.0, 0.0), false)));
+    all.push_back(sample<KvGeEntity2d>(
+        "elliptical arc", new KvGeEllipArc2d(KvGePoint2d(0.5, 0.5), KvGeVector2d(1.0, 0.0), KvGeVector2d(0.0, 1.0),
+                                             2.0, 1.0, 0.25, 3.0)));
+    all.push_back(sample<KvGeEntity2d>("line", new KvGeLine2d(KvGePoint2d(1.0, 2.0), KvGeVector2d(0.5, 0.25))));
+    all.push_back(
+        sample<KvGeEntity2d>("segment", new KvGeLineSeg2d(KvGePoint2d(1.0, 2.0), KvGePoint2d(4.0, 6.0))));
+    all.push_back(sample<KvGeEntity2d>("ray", new KvGeRay2d(KvGePoint2d(0.0, -1.0), KvGeVector2d(1.0, 1.0))));
+    all.push_back(sample<KvGeEntity2d>("polyline", new KvGePolyline2d(samplePoints2d())));
+    {
+        auto s = sample<KvGeEntity2d>("intersection", static_cast<KvGeCurveCurveInt2d*>(nullptr));
+        auto* line = new KvGeLine2d(KvGePoint2d(-4.0, 0.5), KvGeVector2d(1.0, 0.0));
+        auto* arc = new KvGeCircArc2d(KvGePoint2d(0.0, 0.0), 2.0, 0.0, 3.0, KvGeVector2d(1.0, 0.0), false);
+        s.referenced.emplace_back(line);
+        s.referenced.emplace_back(arc);
+        s.entity.reset(new KvGeCurveCurveInt2d(*line, *arc, KvGeInterval(0.0, 8.0, 1e-12),
+                                               KvGeInterval(0.0, 3.0, 1e-12), KvGeTol(1e-9, 1e-11)));
+        all.push_back(std::move(s));
+    }
+    {
+        auto* box = new KvGeBoundBlock2d();
+        box->set(KvGePoint2d(-1.0, 0.0), KvGePoint2d(3.0, 4.0));
+        all.push_back(sample<KvGeEntity2d>("bound block, box", box));
+    }
+    all.push_back(sample<KvGeEntity2d>(
+        "bound block, parallelogram",
+        new KvGeBoundBlock2d(KvGePoint2d(1.0, 1.0), KvGeVector2d(1.0, 1.0), KvGeVector2d(-1.0, 1.0))));
+    return all;
+}
+
+}  // namespace kvtest
