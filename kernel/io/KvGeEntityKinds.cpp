@@ -10,6 +10,7 @@
 #include "kernel/entities/bounds/KvGeBoundBlock2d.h"
 #include "kernel/entities/bounds/KvGeBoundBlock3d.h"
 #include "kernel/entities/core/KvGeEntityType.h"
+#include "kernel/entities/core/KvGeHandleCore.h"
 #include "kernel/entities/intersect/KvGeCurveCurveInt2d.h"
 #include "kernel/entities/intersect/KvGeCurveCurveInt3d.h"
 #include "kernel/entities/linear/KvGeLine2d.h"
@@ -27,6 +28,16 @@
 #include "kernel/extension/KvGeExtensionEntries.h"
 #include "kernel/io/KvGeEntityFactory.h"
 #include "kernel/io/KvGeFileIOX.h"
+#include "kernel/splines/composite/KvGeCompositeCurve2d.h"
+#include "kernel/splines/composite/KvGeCompositeCurve3d.h"
+#include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
+#include "kernel/splines/nurbs/KvGeCubicSplineCurve2d.h"
+#include "kernel/splines/nurbs/KvGeCubicSplineCurve3d.h"
+#include "kernel/splines/nurbs/KvGeNurbCurve2d.h"
+#include "kernel/splines/nurbs/KvGeNurbCurve3d.h"
+#include "kernel/splines/offset/KvGeImpOffsetCurve3d.h"
+#include "kernel/splines/offset/KvGeOffsetCurve2d.h"
+#include "kernel/splines/offset/KvGeOffsetCurve3d.h"
 #include "kernel/splines/polyline/KvGeAugPolyline3d.h"
 #include "kernel/splines/polyline/KvGePolyline2d.h"
 #include "kernel/splines/polyline/KvGePolyline3d.h"
@@ -38,20 +49,58 @@ using Type = KvGeEntityType;
 
 // ------------------------------------------------------------ kernel kinds
 
+// What a new default handle must hold to be one: its implementation, and a
+// composite its one segment as well.
+template <class Handle>
+bool isWhole(const Handle& handle) {
+    return handle.impEntity() != nullptr;
+}
+
+template <class Composite>
+bool compositeIsWhole(const Composite& composite) {
+    const auto* imp = static_cast<const KvGeImpCompositeCurve3d*>(composite.impEntity());
+    return imp && imp->numCurves() == 1;
+}
+bool isWhole(const KvGeCompositeCurve3d& composite) { return compositeIsWhole(composite); }
+bool isWhole(const KvGeCompositeCurve2d& composite) { return compositeIsWhole(composite); }
+
 template <class Entity, class Handle>
 Entity* createKernel(const void* owner, Kvex::ErrorStatus& why) {
     // Class-scope new answers null rather than constructing in null storage.
     Handle* handle = new (Handle::allocTag(), owner) Handle();
-    // A handle whose implementation could not be had is no entity.
-    if (handle && handle->impEntity()) return handle;
+    if (handle && isWhole(*handle)) return handle;
     delete handle;
     why = Kvex::kOutOfMemory;
     return nullptr;
 }
 
-template <class Entity, class Handle>
-Entity* createKernelNested(Kvex::ErrorStatus& why) {
-    return createKernel<Entity, Handle>(nullptr, why);
+KvGeOffsetCurve3d* offsetOfAxis(const KvGeLine3d& axis, const void* owner) {
+    return new (KvGeOffsetCurve3d::allocTag(), owner) KvGeOffsetCurve3d(axis, KvGeVector3d::kZAxis, 0.0);
+}
+
+KvGeOffsetCurve2d* offsetOfAxis(const KvGeLine2d& axis, const void* owner) {
+    return new (KvGeOffsetCurve2d::allocTag(), owner) KvGeOffsetCurve2d(axis, 0.0);
+}
+
+// The zero offset of an x axis of its own, which the offset's link keeps: the
+// global axis would collect the links of every default offset.
+template <class Entity, class Offset, class Axis>
+Entity* createOffset(const void* owner, Kvex::ErrorStatus& why) {
+    std::unique_ptr<Axis> axis(new Axis());
+    std::unique_ptr<Offset> offset(axis && axis->impEntity() ? offsetOfAxis(*axis, owner) : nullptr);
+    const auto* imp = offset ? static_cast<const KvGeImpOffsetCurve3d*>(offset->impEntity()) : nullptr;
+    if (!imp || imp->curve() != axis->impEntity()) {
+        why = Kvex::kOutOfMemory;
+        return nullptr;
+    }
+    KvGeHandleCore::handToImplementation(axis.release());
+    return offset.release();
+}
+
+// A nested record is read into a default handle without an owner.
+template <class Entity, Entity* (*Create)(const void*, Kvex::ErrorStatus&)>
+Entity* createNested(Kvex::ErrorStatus& why) {
+    return Create(nullptr, why);
 }
 
 // 2-D handles share one layout and have no virtual table: the handle that
@@ -85,16 +134,16 @@ Kvex::ErrorStatus out3d(KvGeFiler* filer, const KvGeEntity3d& entity, const KvGe
     return KvGeFileIOX::outFields(filer, *typed, version);
 }
 
-template <class Handle>
+template <class Handle, KvGeEntity2d* (*Create)(const void*, Kvex::ErrorStatus&) =
+                            &createKernel<KvGeEntity2d, Handle>>
 constexpr KvGeEntityKind2d kernel2d(std::int32_t code, Role role) {
-    return {code, role, false, &createKernel<KvGeEntity2d, Handle>,
-            &createKernelNested<KvGeEntity2d, Handle>, &in2d<Handle>, &out2d<Handle>};
+    return {code, role, false, Create, &createNested<KvGeEntity2d, Create>, &in2d<Handle>, &out2d<Handle>};
 }
 
-template <class Handle>
+template <class Handle, KvGeEntity3d* (*Create)(const void*, Kvex::ErrorStatus&) =
+                            &createKernel<KvGeEntity3d, Handle>>
 constexpr KvGeEntityKind3d kernel3d(std::int32_t code, Role role) {
-    return {code, role, false, &createKernel<KvGeEntity3d, Handle>,
-            &createKernelNested<KvGeEntity3d, Handle>, &in3d<Handle>, &out3d<Handle>};
+    return {code, role, false, Create, &createNested<KvGeEntity3d, Create>, &in3d<Handle>, &out3d<Handle>};
 }
 
 // --------------------------------------------------------- extension kinds
@@ -163,12 +212,6 @@ constexpr auto kConstruct = &constructed<Ext, Construct>;
 
 // --------------------------------------------------------------- the tables
 
-// Kinds that join with their handles add their rows here, all of the curve
-// role: the NURBS curve (36, 42) and the cubic spline (38, 44); the
-// composite curve (46, 47), whose nested handle is built over a one-segment
-// list whose segment the composite takes over (so that a read that stops
-// early leaves it nothing dangling); the offset curve (63, 64), whose
-// default is the zero offset of the x axis.
 constexpr KvGeEntityKind2d kKinds2d[] = {
     kernel2d<KvGePosition2d>(Type::kPosition2d, Role::kOther),
     kernel2d<KvGePointOnCurve2d>(Type::kPointOnCurve2d, Role::kOther),
@@ -178,6 +221,9 @@ constexpr KvGeEntityKind2d kKinds2d[] = {
     kernel2d<KvGeLineSeg2d>(Type::kLineSeg2d, Role::kCurve),
     kernel2d<KvGeRay2d>(Type::kRay2d, Role::kCurve),
     kernel2d<KvGePolyline2d>(Type::kPolyline2d, Role::kCurve),
+    kernel2d<KvGeNurbCurve2d>(Type::kNurbCurve2d, Role::kCurve),
+    kernel2d<KvGeCubicSplineCurve2d>(Type::kCubicSplineCurve2d, Role::kCurve),
+    kernel2d<KvGeCompositeCurve2d>(Type::kCompositeCurve2d, Role::kCurve),
     // The extension library offers no way to build this handle: neither the
     // factory nor a nested record makes one, but one that exists is written
     // and read through the library's entries.
@@ -190,6 +236,8 @@ constexpr KvGeEntityKind2d kKinds2d[] = {
      }},
     kernel2d<KvGeCurveCurveInt2d>(Type::kCurveCurveInt2d, Role::kOther),
     kernel2d<KvGeBoundBlock2d>(Type::kBoundBlock2d, Role::kOther),
+    kernel2d<KvGeOffsetCurve2d, &createOffset<KvGeEntity2d, KvGeOffsetCurve2d, KvGeLine2d>>(
+        Type::kOffsetCurve2d, Role::kCurve),
 };
 
 constexpr KvGeEntityKind3d kKinds3d[] = {
@@ -213,6 +261,9 @@ constexpr KvGeEntityKind3d kKinds3d[] = {
                 kConstruct<KvGeCone, &kvGeExtFilerConstructCone>>(Type::kCone, Role::kSurface),
     kernel3d<KvGePolyline3d>(Type::kPolyline3d, Role::kCurve),
     kernel3d<KvGeAugPolyline3d>(Type::kAugPolyline3d, Role::kCurve),
+    kernel3d<KvGeNurbCurve3d>(Type::kNurbCurve3d, Role::kCurve),
+    kernel3d<KvGeCubicSplineCurve3d>(Type::kCubicSplineCurve3d, Role::kCurve),
+    kernel3d<KvGeCompositeCurve3d>(Type::kCompositeCurve3d, Role::kCurve),
     extension3d<KvGeExternalSurface, kInit<KvGeExternalSurface, &kvGeExtFactoryInitExternalSurface>,
                 kConstruct<KvGeExternalSurface, &kvGeExtFilerConstructExternalSurface>>(
         Type::kExternalSurface, Role::kSurface),
@@ -227,6 +278,8 @@ constexpr KvGeEntityKind3d kKinds3d[] = {
         Type::kExternalCurve3d, Role::kCurve),
     kernel3d<KvGeCurveCurveInt3d>(Type::kCurveCurveInt3d, Role::kOther),
     kernel3d<KvGeBoundBlock3d>(Type::kBoundBlock3d, Role::kOther),
+    kernel3d<KvGeOffsetCurve3d, &createOffset<KvGeEntity3d, KvGeOffsetCurve3d, KvGeLine3d>>(
+        Type::kOffsetCurve3d, Role::kCurve),
     extension3d<KvGeEllipCone, kInit<KvGeEllipCone, &kvGeExtFactoryInitEllipCone>,
                 kConstruct<KvGeEllipCone, &kvGeExtFilerConstructEllipCone>>(Type::kEllipCone, Role::kSurface),
 };

@@ -10,7 +10,11 @@ class KvGeBoundBlock3d;
 class KvGeBoundedPlane;
 class KvGeCircArc2d;
 class KvGeCircArc3d;
+class KvGeCompositeCurve2d;
+class KvGeCompositeCurve3d;
 class KvGeCone;
+class KvGeCubicSplineCurve2d;
+class KvGeCubicSplineCurve3d;
 class KvGeCurveBoundary;
 class KvGeCurveCurveInt2d;
 class KvGeCurveCurveInt3d;
@@ -35,7 +39,11 @@ class KvGeLineSeg2d;
 class KvGeLineSeg3d;
 class KvGeMatrix2d;
 class KvGeMatrix3d;
+class KvGeNurbCurve2d;
+class KvGeNurbCurve3d;
 class KvGeNurbSurface;
+class KvGeOffsetCurve2d;
+class KvGeOffsetCurve3d;
 class KvGeOffsetSurface;
 class KvGePlane;
 class KvGePoint2d;
@@ -334,9 +342,49 @@ public:
     static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeCurveBoundary& entity,
                                        const KvGeLibVersion& version);
 
-    // Kinds that join with their handles, each with a pair of overloads like
-    // those above: NURBS curves (36 / 42) and cubic splines (38 / 44) from
-    // splines/nurbs, whose definitions pass KvGeFilerChecks first; composite
-    // curves (46 / 47) from splines/composite; offset curves (63 / 64) from
-    // splines/offset.
+    // The definition, then the interval (3-D from version 3.0, 2-D from
+    // 3.1), and in 2-D from any version but 0.0 the fit points with their
+    // optional end tangents. A definition that the curve's constructors would
+    // refuse is refused, and the fit data are kept as they come, without
+    // computing the curve again from them.
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeNurbCurve2d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeNurbCurve2d& entity,
+                                       const KvGeLibVersion& version);
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeNurbCurve3d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeNurbCurve3d& entity,
+                                       const KvGeLibVersion& version);
+    // The fit data the curve is computed from: periodic, the parameters,
+    // the points and the derivatives (none, the two ends', or one per
+    // point). A spline without fit data is not written.
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeCubicSplineCurve2d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeCubicSplineCurve2d& entity,
+                                       const KvGeLibVersion& version);
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeCubicSplineCurve3d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeCubicSplineCurve3d& entity,
+                                       const KvGeLibVersion& version);
+    // The number of components, then each as a nested record. Components
+    // are bounded curves that are not points; the list read is the list
+    // written, none of them exploded again.
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeCompositeCurve2d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeCompositeCurve2d& entity,
+                                       const KvGeLibVersion& version);
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeCompositeCurve3d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeCompositeCurve3d& entity,
+                                       const KvGeLibVersion& version);
+    // The base as a nested record, [3-D: the normal,] the distance, the
+    // transformation and whether the parameter runs with the base's.
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeOffsetCurve2d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeOffsetCurve2d& entity,
+                                       const KvGeLibVersion& version);
+    static Kvex::ErrorStatus inFields(KvGeFiler* filer, KvGeOffsetCurve3d& entity,
+                                      const KvGeLibVersion& version);
+    static Kvex::ErrorStatus outFields(KvGeFiler* filer, const KvGeOffsetCurve3d& entity,
+                                       const KvGeLibVersion& version);
 };

@@ -3,7 +3,6 @@
 // only then applies them; each writer takes the fields through the handle's
 // accessors and refuses, before writing anything, what a reader would.
 #include <memory>
-#include <tuple>
 
 #include "kernel/entities/arcs/KvGeCircArc2d.h"
 #include "kernel/entities/arcs/KvGeCircArc3d.h"
@@ -30,6 +29,7 @@
 #include "kernel/foundation/KvGePoint2dArray.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/io/KvGeFieldGroup.h"
 #include "kernel/io/KvGeFieldStream.h"
 #include "kernel/io/KvGeFileIOX.h"
 #include "kernel/io/KvGeFilerChecks.h"
@@ -42,13 +42,7 @@ namespace {
 
 using Checks = KvGeFilerChecks;
 
-// The fields of one kind that are read and applied as one group. A
-// specialisation holds them as members and gives:
-//   fields()       the members in stream order, as a tuple of references;
-//   valid()        whether the entity can take them;
-//   gather(handle) takes them from the handle, for writing;
-//   apply(handle)  hands them to the handle's setters; false when the
-//                  entity could not take them (its storage failed).
+// The fields of one kind read and applied as one group (KvGeFieldGroup).
 template <class Handle>
 struct Group;
 
@@ -58,27 +52,7 @@ struct Group;
 KvGeVector2d unit(const KvGeVector2d& v) { return (1.0 / v.length()) * v; }
 KvGeVector3d unit(const KvGeVector3d& v) { return v / v.length(); }
 
-template <class Handle>
-Kvex::ErrorStatus readGroup(KvGeFiler* filer, Handle& entity, const KvGeLibVersion& version) {
-    if (!entity.impEntity()) return Kvex::kOutOfMemory;
-    Group<Handle> group;
-    KvGeFieldReader read(filer, version);
-    const Kvex::ErrorStatus status =
-        std::apply([&read](auto&... field) { return read(field...); }, group.fields());
-    if (status) return status;
-    if (!group.valid()) return Kvex::kInvalidData;
-    return group.apply(entity) ? Kvex::kOk : Kvex::kOutOfMemory;
-}
-
-template <class Handle>
-Kvex::ErrorStatus writeGroup(KvGeFiler* filer, const Handle& entity, const KvGeLibVersion& version) {
-    if (!entity.impEntity()) return Kvex::kInvalidData;
-    Group<Handle> group;
-    group.gather(entity);
-    if (!group.valid()) return Kvex::kInvalidData;
-    KvGeFieldWriter write(filer, version);
-    return std::apply([&write](const auto&... field) { return write(field...); }, group.fields());
-}
+using KvGeFieldGroup::assignMade;
 
 // ------------------------------------------------------------ positions
 
@@ -266,18 +240,6 @@ struct Group<KvGeLineSeg3d> : SegmentGroup<KvGePoint3d, KvGeVector3d, KvGeLineSe
 
 // ------------------------------------------------------------- polylines
 
-// A handle made apart and then assigned: the assignment clones it, and an
-// array copy that cannot have its storage comes out empty rather than
-// failing, so both the made handle and the entity are checked for the
-// vertices. The made one is checked first, so that the usual failure
-// leaves the entity as it was.
-template <class Handle, class Check>
-bool assignMade(Handle& h, const Handle& made, const Check& holdsAll) {
-    if (!made.impEntity() || !holdsAll(made)) return false;
-    h = made;
-    return h.impEntity() != nullptr && holdsAll(h);
-}
-
 template <class Points, class Handle>
 struct PolylineGroup {
     Points points;
@@ -375,15 +337,6 @@ struct Group<KvGeBoundBlock3d> {
 
 // --------------------------------------------------------- nested kinds
 
-// The curve handle of a nested 3-D record of the curve role. The factory's
-// kinds of that role are all curve handles.
-const KvGeCurve3d& asCurve(const KvGeEntity3d& entity) { return static_cast<const KvGeCurve3d&>(entity); }
-const KvGeSurface& asSurface(const KvGeEntity3d& entity) {
-    return static_cast<const KvGeSurface&>(entity);
-}
-// 2-D handles share one layout: the nested handle serves as a curve handle.
-const KvGeCurve2d& asCurve(const KvGeEntity2d& entity) { return static_cast<const KvGeCurve2d&>(entity); }
-
 // Parameter, then the curve; the point is applied once both have arrived.
 template <class Handle, class Entity>
 Kvex::ErrorStatus readPointOnCurve(KvGeFiler* filer, Handle& point, const KvGeLibVersion& version) {
@@ -394,7 +347,7 @@ Kvex::ErrorStatus readPointOnCurve(KvGeFiler* filer, Handle& point, const KvGeLi
     std::unique_ptr<Entity> curve;
     if (const Kvex::ErrorStatus status = KvGeNestedEntity::read(filer, version, KvGeEntityRole::kCurve, curve))
         return status;
-    point.setCurve(asCurve(*curve));
+    point.setCurve(KvGeNestedEntity::asCurve(*curve));
     // A link that could not be made leaves the point on no curve.
     if (!point.curve()) return Kvex::kOutOfMemory;
     point.setParameter(param);
@@ -432,7 +385,8 @@ Kvex::ErrorStatus readIntersection(KvGeFiler* filer, Handle& intersection, const
     if (!Checks::isRange(range1) || !Checks::isRange(range2) || !Checks::isTolerance(tol) ||
         !Checks::allFinite(extra...))
         return Kvex::kInvalidData;
-    intersection.set(asCurve(*curve1), asCurve(*curve2), range1, range2, extra..., tol);
+    intersection.set(KvGeNestedEntity::asCurve(*curve1), KvGeNestedEntity::asCurve(*curve2), range1, range2,
+                     extra..., tol);
     if (!intersection.curve1() || !intersection.curve2()) return Kvex::kOutOfMemory;
     KvGeNestedEntity::handOver(curve1);
     KvGeNestedEntity::handOver(curve2);
@@ -465,11 +419,11 @@ Kvex::ErrorStatus writeIntersection(KvGeFiler* filer, const Handle& intersection
 #define KVGE_GROUP_FIELDS(Kind)                                                                        \
     Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, Kind& entity,                            \
                                             const KvGeLibVersion& version) {                           \
-        return readGroup(filer, entity, version);                                                      \
+        return KvGeFieldGroup::read<Group<Kind>>(filer, entity, version);                              \
     }                                                                                                  \
     Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const Kind& entity,                     \
                                              const KvGeLibVersion& version) {                          \
-        return writeGroup(filer, entity, version);                                                     \
+        return KvGeFieldGroup::write<Group<Kind>>(filer, entity, version);                             \
     }
 
 KVGE_GROUP_FIELDS(KvGePosition2d)
@@ -524,7 +478,7 @@ Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGePointOnSurface& en
     if (const Kvex::ErrorStatus status =
             KvGeNestedEntity::read(filer, version, KvGeEntityRole::kSurface, surface))
         return status;
-    entity.setSurface(asSurface(*surface));
+    entity.setSurface(KvGeNestedEntity::asSurface(*surface));
     if (!entity.surface()) return Kvex::kOutOfMemory;
     entity.setParameter(param);
     KvGeNestedEntity::handOver(surface);

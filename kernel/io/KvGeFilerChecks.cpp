@@ -34,26 +34,42 @@ bool weightedFinite(const KvGePoint3d& p, double w) noexcept {
     return std::isfinite(p.x * w) && std::isfinite(p.y * w) && std::isfinite(p.z * w);
 }
 
+// Zero or normal: a subnormal value divided by overflows, and its products
+// vanish.
+bool isNormalOrZero(double value) noexcept {
+    return value == 0.0 || std::fpclassify(value) == FP_NORMAL;
+}
+
+// The knot-count forms of the curve's constructors, each with a parameter
+// range that is not empty.
+bool countsFit(int degree, bool periodic, const KvGeKnotVector& knots, int pointCount) noexcept {
+    // Counts in long long: a hostile point count must not wrap the sum.
+    const long long k = knots.length();
+    const long long n = pointCount;
+    if (k == n + degree + 1) return knots[degree] < knots[pointCount];
+    // A periodic form needs a period whose last knot is not repeated.
+    return periodic && (k == n || k == n + 1) && knots[knots.length() - 2] < knots[knots.length() - 1];
+}
+
 Kvex::ErrorStatus checkShape(int degree, bool periodic, const KvGeKnotVector& knots, int pointCount,
                              const KvGeDoubleArray& weights) noexcept {
     using Checks = KvGeFilerChecks;
     if (degree < 1 || degree > Checks::kMaxNurbsDegree) return Kvex::kInvalidData;
     if (pointCount < degree + 1) return Kvex::kInvalidData;
-    // Counts in long long: a hostile point count must not wrap the sum.
-    const long long k = knots.length();
-    const long long n = pointCount;
-    const bool counts = k == n + degree + 1 || (periodic && (k == n || k == n + 1));
-    if (!counts || !Checks::isKnotSequence(knots)) return Kvex::kInvalidData;
-    if (!(knots[knots.length() - 1] > knots[0])) return Kvex::kInvalidData;
+    if (!Checks::isKnotSequence(knots) || !(knots.tolerance() > 0.0)) return Kvex::kInvalidData;
+    if (!countsFit(degree, periodic, knots, pointCount)) return Kvex::kInvalidData;
     int run = 1;
-    for (int i = 1; i < knots.length(); ++i) {
+    for (int i = 0; i < knots.length(); ++i) {
+        if (!isNormalOrZero(knots[i])) return Kvex::kInvalidData;
+        if (i == 0) continue;
+        if (!isNormalOrZero(knots[i] - knots[i - 1])) return Kvex::kInvalidData;
         run = knots[i] == knots[i - 1] ? run + 1 : 1;
         if (run > degree + 1) return Kvex::kInvalidData;
     }
     if (!weights.isEmpty()) {
         if (weights.length() != pointCount) return Kvex::kInvalidData;
         for (int i = 0; i < weights.length(); ++i)
-            if (!std::isfinite(weights[i]) || !(weights[i] > 0.0)) return Kvex::kInvalidData;
+            if (!(weights[i] > 0.0) || std::fpclassify(weights[i]) != FP_NORMAL) return Kvex::kInvalidData;
     }
     return Kvex::kOk;
 }
@@ -154,6 +170,13 @@ bool KvGeFilerChecks::isKnotSequence(const KvGeKnotVector& knots) noexcept {
         if (!std::isfinite(knots[i])) return false;
         if (i > 0 && knots[i] < knots[i - 1]) return false;
     }
+    return true;
+}
+
+bool KvGeFilerChecks::areFitParameters(const KvGeKnotVector& params) noexcept {
+    if (!isKnotSequence(params)) return false;
+    for (int i = 1; i < params.length(); ++i)
+        if (!(params[i] > params[i - 1]) || std::fpclassify(params[i] - params[i - 1]) != FP_NORMAL) return false;
     return true;
 }
 

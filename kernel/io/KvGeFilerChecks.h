@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/extension/KvexErrorStatus.h"
+#include "kernel/splines/nurbs/KvGeEvalDataNurbCrv.h"
 
 class KvGeDoubleArray;
 class KvGeInterval;
@@ -31,8 +32,8 @@ public:
     static constexpr double kMaxAngle = 1.0e9;
     // Cosine below which two axes count as perpendicular.
     static constexpr double kAxisTolerance = 1.0e-9;
-    // Highest NURBS degree a stream may carry; evaluation costs its square.
-    static constexpr int kMaxNurbsDegree = 64;
+    // Highest NURBS degree a stream may carry: the curve's own.
+    static constexpr int kMaxNurbsDegree = kvGeNurbsMaxDegree;
 
     static bool isFinite(double value) noexcept;
     static bool isFinite(const KvGePoint2d& value) noexcept;
@@ -74,13 +75,19 @@ public:
     static bool isRange(const KvGeInterval& value) noexcept;
     // A tolerance that is one and finite knots that never decrease.
     static bool isKnotSequence(const KvGeKnotVector& knots) noexcept;
+    // The parameters of fit points: a knot sequence that rises at every
+    // step by a normal number, so that no span of the fit is empty or too
+    // narrow to divide by.
+    static bool areFitParameters(const KvGeKnotVector& params) noexcept;
 
     // The definition of a NURBS curve as its constructors take it: degree
     // from 1 to kMaxNurbsDegree; at least degree + 1 control points, all
-    // finite; a knot count of one of the accepted forms (points + degree + 1,
-    // or, periodic, points or points + 1); finite knots that never decrease,
-    // span a range and repeat no more than degree + 1 times; no weights or one
-    // finite positive weight per point. Kvex::kInvalidData otherwise.
+    // finite; a positive knot tolerance; a knot count of one of the accepted
+    // forms (points + degree + 1, or, periodic, points or points + 1) whose
+    // parameter range is not empty; finite knots that never decrease and
+    // repeat no more than degree + 1 times; no weights or one positive weight
+    // per point. Knots, their steps and weights must be normal numbers or
+    // zero: spans and weights are divided by. Kvex::kInvalidData otherwise.
     static Kvex::ErrorStatus checkNurbsDefinition(int degree, bool periodic, const KvGeKnotVector& knots,
                                                   const KvGePoint2dArray& controlPoints,
                                                   const KvGeDoubleArray& weights) noexcept;

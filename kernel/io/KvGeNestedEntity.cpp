@@ -1,6 +1,9 @@
 #include "kernel/io/KvGeNestedEntity.h"
 
 #include "kernel/entities/core/KvGeHandleCore.h"
+#include "kernel/entities/curve/KvGeCurve2d.h"
+#include "kernel/entities/curve/KvGeCurve3d.h"
+#include "kernel/entities/surface/KvGeSurface.h"
 #include "kernel/io/KvGeFileIOX.h"
 #include "kernel/io/KvGeFiler.h"
 
@@ -53,6 +56,19 @@ Kvex::ErrorStatus KvGeNestedEntity::write(KvGeFiler* filer, const KvGeLibVersion
 Kvex::ErrorStatus KvGeNestedEntity::write(KvGeFiler* filer, const KvGeLibVersion& version,
                                           const KvGeEntity3d& entity) {
     return writeNested(filer, version, entity);
+}
+
+const KvGeCurve3d& KvGeNestedEntity::asCurve(const KvGeEntity3d& entity) noexcept {
+    return static_cast<const KvGeCurve3d&>(entity);
+}
+
+// 2-D handles share one layout: any serves as a curve handle.
+const KvGeCurve2d& KvGeNestedEntity::asCurve(const KvGeEntity2d& entity) noexcept {
+    return static_cast<const KvGeCurve2d&>(entity);
+}
+
+const KvGeSurface& KvGeNestedEntity::asSurface(const KvGeEntity3d& entity) noexcept {
+    return static_cast<const KvGeSurface&>(entity);
 }
 
 void KvGeNestedEntity::handOver(std::unique_ptr<KvGeEntity2d>& entity) noexcept {

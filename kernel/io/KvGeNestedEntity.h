@@ -5,13 +5,17 @@
 #include "kernel/extension/KvexErrorStatus.h"
 #include "kernel/io/KvGeEntityKinds.h"
 
+class KvGeCurve2d;
+class KvGeCurve3d;
 class KvGeEntity2d;
 class KvGeEntity3d;
 class KvGeFiler;
 class KvGeLibVersion;
+class KvGeSurface;
 
 // The records nested in others: points on curves hold their curve, curve
-// intersections both curves, points on surfaces their surface.
+// intersections both curves, points on surfaces their surface, composites
+// their components, offsets their base.
 class KvGeNestedEntity {
 public:
     KvGeNestedEntity() = delete;
@@ -28,6 +32,12 @@ public:
                                    const KvGeEntity2d& entity);
     static Kvex::ErrorStatus write(KvGeFiler* filer, const KvGeLibVersion& version,
                                    const KvGeEntity3d& entity);
+
+    // The handle of a record read for the curve or the surface role: the
+    // kinds of those roles are all handles of that class.
+    static const KvGeCurve3d& asCurve(const KvGeEntity3d& entity) noexcept;
+    static const KvGeCurve2d& asCurve(const KvGeEntity2d& entity) noexcept;
+    static const KvGeSurface& asSurface(const KvGeEntity3d& entity) noexcept;
 
     // Lets go of a nested handle once a setter has linked its
     // implementation: the link keeps the implementation, which keeps the

@@ -142,15 +142,32 @@ void KvGeImpObject::cancelDeferredDelete() noexcept {
                                    : DependencyLink::kSecondDeferred));
 }
 
-void KvGeImpObject::release(KvGeImpObject* object, KvGePointerArray& released) noexcept {
-    // Once bound for deletion, no other link may release it a second time.
-    object->cancelDeferredDelete();
-    released.append(object);
+bool KvGeImpObject::Released::reserve(int count) noexcept {
+    const int more = mInPair + mMore.length() + count - 2;
+    if (more <= mMore.physicalLength()) return true;
+    mMore.setPhysicalLength(more);
+    return mMore.physicalLength() >= more;
 }
 
-void KvGeImpObject::deleteReleased(KvGePointerArray& released) noexcept {
-    for (int i = 0; i < released.length(); ++i) delete static_cast<KvGeImpObject*>(released[i]);
-    released.setLogicalLength(0);
+void KvGeImpObject::Released::add(KvGeImpObject* object) noexcept {
+    if (mInPair < 2)
+        mPair[mInPair++] = object;
+    else
+        mMore.append(object);
+}
+
+void KvGeImpObject::Released::deleteAll() noexcept {
+    const int inPair = mInPair;
+    mInPair = 0;
+    for (int i = 0; i < inPair; ++i) delete mPair[i];
+    for (int i = 0; i < mMore.length(); ++i) delete static_cast<KvGeImpObject*>(mMore[i]);
+    mMore.setLogicalLength(0);
+}
+
+void KvGeImpObject::release(KvGeImpObject* object, Released& released) noexcept {
+    // Once bound for deletion, no other link may release it a second time.
+    object->cancelDeferredDelete();
+    released.add(object);
 }
 
 // ------------------------------------------------------------- removing links
@@ -164,7 +181,7 @@ void KvGeImpObject::freeListIfUnused() noexcept {
 }
 
 void KvGeImpObject::unlink(DependencyLink* link, const KvGeImpObject* onBehalfOf,
-                           bool destructorMode, KvGePointerArray& released) noexcept {
+                           bool destructorMode, Released& released) noexcept {
     KvGeImpObject* const ends[2] = {link->mFirst, link->mSecond};
 
     // Broadcasts in progress on either end skip the link from now on.
@@ -197,7 +214,8 @@ void KvGeImpObject::unlink(DependencyLink* link, const KvGeImpObject* onBehalfOf
 
 bool KvGeImpObject::removeLink(KvGeImpObject* partner, const char* name) {
     if (!partner || partner == this) return false;
-    KvGePointerArray released(0, 8);
+    // One link: the room in place is enough.
+    Released released;
     bool found = false;
     {
         // The search reads links other threads may be unhooking: it runs
@@ -212,7 +230,7 @@ bool KvGeImpObject::removeLink(KvGeImpObject* partner, const char* name) {
         }
     }
     // This object may be among them: nothing below touches it.
-    deleteReleased(released);
+    released.deleteAll();
     return found;
 }
 
@@ -220,14 +238,18 @@ bool KvGeImpObject::removeMatching(const char* name) {
     DependencyLink* link = name ? firstLink(name) : headLink();
     if (!link) return false;
     // Deleting released objects during the walk could free the links still
-    // ahead of it, or this object itself; they wait until it is over.
-    KvGePointerArray released(0, 8);
+    // ahead of it, or this object itself; they wait until it is over, with
+    // room for two of each link made first: nothing is removed without it.
+    int links = 0;
+    for (DependencyLink* l = link; l; l = name ? nextLink(l, name) : linkAfter(l)) ++links;
+    Released released;
+    if (!released.reserve(2 * links)) return false;
     while (link) {
         DependencyLink* next = name ? nextLink(link, name) : linkAfter(link);
         unlink(link, this, false, released);
         link = next;
     }
-    deleteReleased(released);
+    released.deleteAll();
     return true;
 }
 
@@ -243,12 +265,13 @@ void KvGeImpObject::dissolveLinks() {
     if (!mLinkList) return;
     // Broadcasts of this object still on the stack must not touch it again.
     for (LinkSnapshot* s = mLinkList->snapshot; s; s = s->outer) s->ownerGone = true;
-    KvGePointerArray released(0, 8);
-    // Always from the current head: deleting a released partner can take
-    // further links of this object with it.
+    // One link at a time, so that the room in place is enough; always from
+    // the current head: deleting a released partner can take further links
+    // of this object with it.
+    Released released;
     while (mLinkList && mLinkList->head) {
         unlink(mLinkList->head, this, true, released);
-        deleteReleased(released);
+        released.deleteAll();
     }
     delete mLinkList;
     mLinkList = nullptr;

@@ -64,7 +64,9 @@ public:
     // its deletion waited on that link). True when such a link was found.
     bool removeLink(KvGeImpObject* partner, const char* name);
     // Remove every link under the name (or every link), either role; released
-    // objects, this one included, are deleted once the walk is over.
+    // objects, this one included, are deleted once the walk is over. False
+    // when there is none, or, nothing removed, when the memory to hold the
+    // released ones cannot be had.
     bool removeLinks(const char* name);
     bool removeAllLinks();
 
@@ -98,12 +100,30 @@ private:
     bool deferOnKeepingLink() noexcept;
     bool removeMatching(const char* name);
 
+    // Objects that removed links let go of, deleted once the walk over the
+    // links is over. The two that one link can let go of have room in
+    // place: a removal must never lose an object for want of memory.
+    class Released {
+    public:
+        Released() noexcept = default;
+        Released(const Released&) = delete;
+        Released& operator=(const Released&) = delete;
+        // Room for `count` objects; false when it cannot be had.
+        bool reserve(int count) noexcept;
+        void add(KvGeImpObject* object) noexcept;
+        void deleteAll() noexcept;
+
+    private:
+        KvGeImpObject* mPair[2] = {};
+        int mInPair = 0;
+        KvGePointerArray mMore{0, 8};
+    };
+
     // Unhooks a link from both lists and frees it; objects whose deletion
     // waited on it and that nothing else keeps go to `released`.
     static void unlink(DependencyLink* link, const KvGeImpObject* onBehalfOf,
-                       bool destructorMode, KvGePointerArray& released) noexcept;
-    static void release(KvGeImpObject* object, KvGePointerArray& released) noexcept;
-    static void deleteReleased(KvGePointerArray& released) noexcept;
+                       bool destructorMode, Released& released) noexcept;
+    static void release(KvGeImpObject* object, Released& released) noexcept;
     void freeListIfUnused() noexcept;
 
     LinkList* mLinkList = nullptr;

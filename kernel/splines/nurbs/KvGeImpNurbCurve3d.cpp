@@ -921,3 +921,19 @@ bool KvGeImpNurbCurve3d::tidyFitData() {
     mFitData->removeCoincidentPoints();
     return true;
 }
+
+bool KvGeImpNurbCurve3d::attachFitData(const KvGePoint3dArray& points,
+                                       const KvGeVector3d& startTangent,
+                                       const KvGeVector3d& endTangent, bool startGiven,
+                                       bool endGiven, const KvGeTol& tolerance) {
+    std::unique_ptr<KvGeImpFitData3d> fit(new (KvGeImpFitData3d::allocTag(), this) KvGeImpFitData3d(
+        points, startTangent, endTangent, startGiven, endGiven, tolerance));
+    // Arrays that could not be copied leave fit data short of what was given.
+    const int tangents = (startGiven ? 1 : 0) + (endGiven ? 1 : 0);
+    if (!fit || fit->numControlPoints() != points.length() ||
+        fit->knots().length() != points.length() || fit->numTangents() != tangents)
+        return false;
+    delete mFitData;
+    mFitData = fit.release();
+    return true;
+}

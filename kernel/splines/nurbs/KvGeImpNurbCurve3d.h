@@ -148,6 +148,12 @@ public:
     bool removeFitData();
     // Drops coincident fit points without recomputing.
     bool tidyFitData();
+    // Fit data with optional end tangents, kept without recomputing the
+    // curve: a definition read back comes with the fit data it was computed
+    // from. False, nothing changed, when they cannot be had.
+    bool attachFitData(const KvGePoint3dArray& points, const KvGeVector3d& startTangent,
+                       const KvGeVector3d& endTangent, bool startGiven, bool endGiven,
+                       const KvGeTol& tolerance);
 
     // ------------------------------------------------------- interpolation
     // Recomputes knots and control points from the fit data as a cubic.

@@ -10,7 +10,6 @@
 #include "kernel/extension/KvGeExtensionEntries.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeIntArray.h"
-#include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
@@ -165,23 +164,22 @@ KvGeMatrix3d KvGeImpOffsetCurve3d::transformation() const noexcept {
 // ----------------------------------------------------------------- chain
 
 KvGeImpOffsetCurve3d::Chain KvGeImpOffsetCurve3d::resolveChain() const {
-    KvGePointerArray levels(0, 4);
-    const KvGeImpCurve3d* level = this;
-    while (isOffsetCurve(level)) {
-        levels.append(const_cast<KvGeImpCurve3d*>(level));
-        level = asOffset(level)->mBase;
-    }
+    // The levels are walked again for each one rather than listed: a list
+    // would need memory, and a chain is a few levels deep.
+    const KvGeImpOffsetCurve3d* inner = this;
+    while (isOffsetCurve(inner->mBase)) inner = asOffset(inner->mBase);
     Chain chain;
-    chain.base = level;
-    const auto* inner = static_cast<const KvGeImpOffsetCurve3d*>(levels.last());
+    chain.base = inner->mBase;
     chain.normal = inner->mNormal;
     chain.distance = inner->mDistance;
     if (inner->mTransform) chain.transform = *inner->mTransform;
     chain.forward = inner->mDirection != 0;
-    for (int k = levels.length() - 2; k >= 0; --k) {
-        const auto* outer = static_cast<const KvGeImpOffsetCurve3d*>(levels[k]);
+    for (const KvGeImpOffsetCurve3d* done = inner; done != this;) {
+        const KvGeImpOffsetCurve3d* outer = this;
+        while (outer->mBase != done) outer = asOffset(outer->mBase);
         stackLevel(chain, outer->mNormal, outer->mDistance, outer->mTransform,
                    outer->mDirection != 0);
+        done = outer;
     }
     return chain;
 }

@@ -17,15 +17,17 @@ namespace {
 
 using Type = KvGeEntityType;
 
-const std::set<int> kKernelCodes2d = {Type::kPosition2d,      Type::kPointOnCurve2d, Type::kCircArc2d,
-                                      Type::kEllipArc2d,      Type::kLine2d,         Type::kLineSeg2d,
-                                      Type::kRay2d,           Type::kPolyline2d,     Type::kCurveCurveInt2d,
-                                      Type::kBoundBlock2d};
+const std::set<int> kKernelCodes2d = {
+    Type::kPosition2d,  Type::kPointOnCurve2d,      Type::kCircArc2d,         Type::kEllipArc2d,
+    Type::kLine2d,      Type::kLineSeg2d,           Type::kRay2d,             Type::kPolyline2d,
+    Type::kNurbCurve2d, Type::kCubicSplineCurve2d,  Type::kCompositeCurve2d,  Type::kCurveCurveInt2d,
+    Type::kBoundBlock2d, Type::kOffsetCurve2d};
 const std::set<int> kKernelCodes3d = {
-    Type::kPosition3d, Type::kPointOnCurve3d, Type::kPointOnSurface, Type::kBoundedPlane,
-    Type::kCircArc3d,  Type::kEllipArc3d,     Type::kLine3d,         Type::kLineSeg3d,
-    Type::kPlane,      Type::kRay3d,          Type::kPolyline3d,     Type::kAugPolyline3d,
-    Type::kCurveCurveInt3d, Type::kBoundBlock3d};
+    Type::kPosition3d,      Type::kPointOnCurve3d,     Type::kPointOnSurface,    Type::kBoundedPlane,
+    Type::kCircArc3d,       Type::kEllipArc3d,         Type::kLine3d,            Type::kLineSeg3d,
+    Type::kPlane,           Type::kRay3d,              Type::kPolyline3d,        Type::kAugPolyline3d,
+    Type::kNurbCurve3d,     Type::kCubicSplineCurve3d, Type::kCompositeCurve3d,  Type::kCurveCurveInt3d,
+    Type::kBoundBlock3d,    Type::kOffsetCurve3d};
 
 // Every code from -2 to 80: the kernel's own kinds come back as owning
 // handles of their code, everything else (abstract and internal kinds, the

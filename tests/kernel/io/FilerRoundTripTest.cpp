@@ -66,9 +66,9 @@ TEST(FilerRoundTrip, EveryKind2dAtEveryVersion) {
     }
 }
 
-// No kind of this kernel has a field under a version gate yet: the stream
-// written at any version is the one written at any other, and reads back
-// into the same entity at every later version.
+// Kinds without a field under a version gate: the stream written at any
+// version is the one written at any other, and reads back into the same
+// entity at every later version.
 template <class Entity>
 void expectSameAtEveryVersion(const Entity& original) {
     RecordingFiler oldest;
@@ -92,11 +92,79 @@ void expectSameAtEveryVersion(const Entity& original) {
 TEST(FilerRoundTrip, UngatedKindsAreTheSameAtEveryVersion) {
     for (const auto& s : kvtest::filerSamples3d()) {
         SCOPED_TRACE(s.name);
-        expectSameAtEveryVersion(*s.entity);
+        if (!s.gated) expectSameAtEveryVersion(*s.entity);
     }
     for (const auto& s : kvtest::filerSamples2d()) {
         SCOPED_TRACE(s.name);
-        expectSameAtEveryVersion(*s.entity);
+        if (!s.gated) expectSameAtEveryVersion(*s.entity);
+    }
+}
+
+template <class Handle>
+std::unique_ptr<Handle> readBack(const Handle& original, const KvGeLibVersion& version, std::size_t& operations) {
+    RecordingFiler filer;
+    EXPECT_EQ(KvGeFileIOX::outFields(&filer, original, version), Kvex::kOk);
+    operations = filer.log.size();
+    RecordingFiler reader(filer.log);
+    auto read = std::make_unique<Handle>();
+    EXPECT_EQ(KvGeFileIOX::inFields(&reader, *read, version), Kvex::kOk);
+    EXPECT_TRUE(reader.replayedAll());
+    EXPECT_TRUE(read->isEqualTo(original, kvGeGlobalTol));
+    return read;
+}
+
+template <class Curve>
+std::pair<double, double> boundsOf(const Curve& curve) {
+    KvGeInterval range;
+    curve.getInterval(range);
+    return {range.lowerBound(), range.upperBound()};
+}
+
+// A NURBS curve's interval is in the stream from 3.0 in 3-D and from 3.1 in
+// 2-D, the 2-D fit data from any version but 0.0. What a stream does not
+// carry reads back as the definition makes it; the evaluation mode is
+// applied whatever the version, and a curve without fit points has no
+// tangent flags after them.
+TEST(FilerRoundTrip, NurbsFieldsFollowTheirVersionGates) {
+    struct Gate {
+        KvGeLibVersion version;
+        bool interval3d;
+        bool interval2d;
+        bool fitData2d;
+    };
+    const Gate gates[] = {{KvGeLibVersion::kVersion0_0, false, false, false},
+                          {KvGeLibVersion(2, 9, 0, 0), false, false, true},
+                          {KvGeLibVersion::kVersion3_0, true, false, true},
+                          {KvGeLibVersion::kVersion3_1, true, true, true}};
+    const std::unique_ptr<KvGeNurbCurve3d> curve3d(kvtest::sampleNurbs3d());
+    ASSERT_TRUE(curve3d->setInterval(KvGeInterval(0.5, 1.5, 1e-12)));
+    curve3d->setEvaluationMode(1);
+    const std::unique_ptr<KvGeNurbCurve2d> curve2d(kvtest::sampleRationalFitNurbs2d());
+    curve2d->setEvaluationMode(1);
+    const std::unique_ptr<KvGeNurbCurve2d> fitless2d(kvtest::sampleNurbs2d());
+    std::size_t fitlessAtZero = 0;
+    (void)readBack(*fitless2d, KvGeLibVersion::kVersion0_0, fitlessAtZero);
+    const std::pair<double, double> knotRange3d(0.0, 2.0);
+    for (const Gate& gate : gates) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(gate.version.majorVersion()) << "."
+                                        << static_cast<int>(gate.version.minorVersion()));
+        std::size_t operations = 0;
+        const auto read3d = readBack(*curve3d, gate.version, operations);
+        EXPECT_EQ(boundsOf(*read3d), gate.interval3d ? boundsOf(*curve3d) : knotRange3d);
+        EXPECT_EQ(read3d->evaluationMode(), 1);
+
+        const auto read2d = readBack(*curve2d, gate.version, operations);
+        if (gate.interval2d) {
+            EXPECT_EQ(boundsOf(*read2d), boundsOf(*curve2d));
+        } else {
+            EXPECT_NE(boundsOf(*read2d), boundsOf(*curve2d));
+        }
+        EXPECT_EQ(read2d->numFitPoints(), gate.fitData2d ? curve2d->numFitPoints() : 0);
+        EXPECT_EQ(read2d->evaluationMode(), 1);
+
+        // Interval: tolerance, two flags, two bounds; fit points: an empty array.
+        (void)readBack(*fitless2d, gate.version, operations);
+        EXPECT_EQ(operations, fitlessAtZero + (gate.interval2d ? 5 : 0) + (gate.fitData2d ? 3 : 0));
     }
 }
 

@@ -25,10 +25,24 @@
 #include "kernel/entities/points/KvGePosition3d.h"
 #include "kernel/entities/surface/KvGeBoundedPlane.h"
 #include "kernel/entities/surface/KvGePlane.h"
+#include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeInterval.h"
+#include "kernel/foundation/KvGeKnotVector.h"
+#include "kernel/foundation/KvGeMatrix2d.h"
+#include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint2dArray.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
+#include "kernel/foundation/KvGePointerArray.h"
+#include "kernel/foundation/KvGeVector2dArray.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/splines/composite/KvGeCompositeCurve2d.h"
+#include "kernel/splines/composite/KvGeCompositeCurve3d.h"
+#include "kernel/splines/nurbs/KvGeCubicSplineCurve2d.h"
+#include "kernel/splines/nurbs/KvGeCubicSplineCurve3d.h"
+#include "kernel/splines/nurbs/KvGeNurbCurve2d.h"
+#include "kernel/splines/nurbs/KvGeNurbCurve3d.h"
+#include "kernel/splines/offset/KvGeOffsetCurve2d.h"
+#include "kernel/splines/offset/KvGeOffsetCurve3d.h"
 #include "kernel/splines/polyline/KvGeAugPolyline3d.h"
 #include "kernel/splines/polyline/KvGePolyline2d.h"
 #include "kernel/splines/polyline/KvGePolyline3d.h"
@@ -44,16 +58,19 @@ struct FilerSample {
     std::string name;
     std::vector<std::unique_ptr<Entity>> referenced;
     std::unique_ptr<Entity> entity;
+    // Its stream holds fields under a version gate (a NURBS curve's).
+    bool gated = false;
 };
 
 using FilerSample2d = FilerSample<KvGeEntity2d>;
 using FilerSample3d = FilerSample<KvGeEntity3d>;
 
 template <class Entity, class Handle>
-FilerSample<Entity> sample(std::string name, Handle* handle) {
+FilerSample<Entity> sample(std::string name, Handle* handle, bool gated = false) {
     FilerSample<Entity> s;
     s.name = std::move(name);
     s.entity.reset(handle);
+    s.gated = gated;
     return s;
 }
 
@@ -73,6 +90,104 @@ inline KvGePoint2dArray samplePoints2d() {
     points.append(KvGePoint2d(2.0, 0.5));
     points.append(KvGePoint2d(2.5, -1.0));
     return points;
+}
+
+inline KvGeKnotVector sampleKnots(std::initializer_list<double> values) {
+    KvGeKnotVector knots(1e-9);
+    for (double k : values) knots.append(k);
+    return knots;
+}
+
+// Open cubic over [0, 2] through samplePoints3d() and one more point.
+inline KvGeNurbCurve3d* sampleNurbs3d() {
+    KvGePoint3dArray points = samplePoints3d();
+    points.append(KvGePoint3d(4.0, 0.5, 0.0));
+    return new KvGeNurbCurve3d(3, sampleKnots({0, 0, 0, 0, 1, 2, 2, 2, 2}), points);
+}
+
+inline KvGeNurbCurve2d* sampleNurbs2d() {
+    KvGePoint2dArray points = samplePoints2d();
+    points.append(KvGePoint2d(3.5, 0.0));
+    return new KvGeNurbCurve2d(3, sampleKnots({0, 0, 0, 0, 1, 2, 2, 2, 2}), points);
+}
+
+// Periodic cubics through six points round a hexagon, given in the periodic
+// input form (points, points + 1 knots).
+inline KvGeNurbCurve3d* samplePeriodicNurbs3d() {
+    KvGePoint3dArray points;
+    const double xs[] = {2.0, 1.0, -1.0, -2.0, -1.0, 1.0};
+    const double ys[] = {0.0, 2.0, 2.0, 0.0, -2.0, -2.0};
+    for (int i = 0; i < 6; ++i) points.append(KvGePoint3d(xs[i], ys[i], 0.5));
+    return new KvGeNurbCurve3d(3, sampleKnots({0, 1, 2, 3, 4, 5, 6}), points, true);
+}
+
+inline KvGeNurbCurve2d* samplePeriodicNurbs2d() {
+    KvGePoint2dArray points;
+    const double xs[] = {2.0, 1.0, -1.0, -2.0, -1.0, 1.0};
+    const double ys[] = {0.0, 2.0, 2.0, 0.0, -2.0, -2.0};
+    for (int i = 0; i < 6; ++i) points.append(KvGePoint2d(xs[i], ys[i]));
+    return new KvGeNurbCurve2d(3, sampleKnots({0, 1, 2, 3, 4, 5, 6}), points, true);
+}
+
+// Cubics through fit points and end tangents, then given a weight: rational
+// curves that keep their fit data.
+inline KvGeNurbCurve3d* sampleRationalFitNurbs3d() {
+    auto* curve = new KvGeNurbCurve3d(samplePoints3d(), KvGeVector3d(1.0, 0.0, 0.0), KvGeVector3d(0.0, 1.0, 0.0));
+    curve->setWeightAt(2, 0.5);
+    return curve;
+}
+
+// A quadratic through fit points, a weight changed and its interval trimmed:
+// the fit data no longer give back the curve, which must still read back as
+// it is.
+inline KvGeNurbCurve2d* sampleRationalFitNurbs2d() {
+    auto* curve = new KvGeNurbCurve2d();
+    curve->setFitData(2, samplePoints2d());
+    curve->setFitTangents(KvGeVector2d(0.0, 0.0), KvGeVector2d(1.0, -1.0));
+    curve->setWeightAt(1, 0.5);
+    KvGeInterval range;
+    curve->getInterval(range);
+    curve->setInterval(KvGeInterval(range.lowerBound() + 0.25, range.upperBound() - 0.5, 1e-12));
+    return curve;
+}
+
+// A segment, an arc and a NURBS curve, joined end to end at (2, 0, 0) and
+// (3, 1, 0), kept beside the composite that shares them.
+template <class Sample>
+KvGeCompositeCurve3d* sampleComposite3d(Sample& s) {
+    auto* segment = new KvGeLineSeg3d(KvGePoint3d(0.0, 0.0, 0.0), KvGePoint3d(2.0, 0.0, 0.0));
+    auto* arc = new KvGeCircArc3d(KvGePoint3d(2.0, 1.0, 0.0), KvGeVector3d(0.0, 0.0, 1.0),
+                                  KvGeVector3d(0.0, -1.0, 0.0), 1.0, 0.0, 1.5707963267948966);
+    KvGePoint3dArray points;
+    points.append(KvGePoint3d(3.0, 1.0, 0.0));
+    points.append(KvGePoint3d(3.0, 2.0, 0.0));
+    points.append(KvGePoint3d(4.0, 2.5, 0.0));
+    points.append(KvGePoint3d(5.0, 2.0, 0.0));
+    auto* nurbs = new KvGeNurbCurve3d(3, sampleKnots({0, 0, 0, 0, 1, 1, 1, 1}), points);
+    KvGePointerArray curves;
+    for (KvGeCurve3d* c : std::initializer_list<KvGeCurve3d*>{segment, arc, nurbs}) {
+        curves.append(c);
+        s.referenced.emplace_back(c);
+    }
+    return new KvGeCompositeCurve3d(curves);
+}
+
+template <class Sample>
+KvGeCompositeCurve2d* sampleComposite2d(Sample& s) {
+    auto* segment = new KvGeLineSeg2d(KvGePoint2d(0.0, 0.0), KvGePoint2d(2.0, 0.0));
+    auto* arc = new KvGeCircArc2d(KvGePoint2d(2.0, 1.0), 1.0, 0.0, 1.5707963267948966, KvGeVector2d(0.0, -1.0), false);
+    KvGePoint2dArray points;
+    points.append(KvGePoint2d(3.0, 1.0));
+    points.append(KvGePoint2d(3.0, 2.0));
+    points.append(KvGePoint2d(4.0, 2.5));
+    points.append(KvGePoint2d(5.0, 2.0));
+    auto* nurbs = new KvGeNurbCurve2d(3, sampleKnots({0, 0, 0, 0, 1, 1, 1, 1}), points);
+    KvGePointerArray curves;
+    for (KvGeCurve2d* c : std::initializer_list<KvGeCurve2d*>{segment, arc, nurbs}) {
+        curves.append(c);
+        s.referenced.emplace_back(c);
+    }
+    return new KvGeCompositeCurve2d(curves);
 }
 
 inline std::vector<FilerSample3d> filerSamples3d() {
@@ -153,6 +268,43 @@ inline std::vector<FilerSample3d> filerSamples3d() {
         "bound block, parallelepiped",
         new KvGeBoundBlock3d(KvGePoint3d(1.0, 1.0, 1.0), KvGeVector3d(1.0, 1.0, 0.0),
                              KvGeVector3d(-1.0, 1.0, 0.0), KvGeVector3d(0.0, 0.0, 2.0))));
+    all.push_back(sample<KvGeEntity3d>("NURBS", sampleNurbs3d(), true));
+    all.push_back(sample<KvGeEntity3d>("rational NURBS with fit data", sampleRationalFitNurbs3d(), true));
+    all.push_back(sample<KvGeEntity3d>("periodic NURBS", samplePeriodicNurbs3d(), true));
+    all.push_back(sample<KvGeEntity3d>(
+        "cubic spline", new KvGeCubicSplineCurve3d(samplePoints3d(), KvGeVector3d(1.0, 0.0, 0.0),
+                                                   KvGeVector3d(0.0, 2.0, 0.0))));
+    all.push_back(sample<KvGeEntity3d>("cubic spline, natural ends", new KvGeCubicSplineCurve3d(samplePoints3d())));
+    {
+        KvGeVector3dArray derivs;
+        for (int i = 0; i < 4; ++i) derivs.append(KvGeVector3d(1.0, 0.5 * i, 0.0));
+        all.push_back(sample<KvGeEntity3d>(
+            "cubic spline, a derivative per point",
+            new KvGeCubicSplineCurve3d(sampleKnots({0, 1, 2, 4}), samplePoints3d(), derivs)));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("composite", static_cast<KvGeCompositeCurve3d*>(nullptr), true);
+        s.entity.reset(sampleComposite3d(s));
+        all.push_back(std::move(s));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("offset of a composite", static_cast<KvGeOffsetCurve3d*>(nullptr), true);
+        auto* composite = sampleComposite3d(s);
+        s.referenced.emplace_back(composite);
+        s.entity.reset(new KvGeOffsetCurve3d(*composite, KvGeVector3d(0.0, 0.0, 1.0), 0.5));
+        all.push_back(std::move(s));
+    }
+    {
+        auto s = sample<KvGeEntity3d>("offset, moved and reversed", static_cast<KvGeOffsetCurve3d*>(nullptr));
+        auto* arc = new KvGeCircArc3d(KvGePoint3d(0.0, 0.0, 0.0), KvGeVector3d(0.0, 0.0, 1.0),
+                                      KvGeVector3d(1.0, 0.0, 0.0), 2.0, 0.0, 3.0);
+        s.referenced.emplace_back(arc);
+        auto* offset = new KvGeOffsetCurve3d(*arc, KvGeVector3d(0.0, 0.0, 1.0), -0.25);
+        offset->transformBy(KvGeMatrix3d::translation(KvGeVector3d(1.0, 2.0, 0.0)));
+        offset->reverseParameter();
+        s.entity.reset(offset);
+        all.push_back(std::move(s));
+    }
     return all;
 }
 
@@ -197,6 +349,27 @@ inline std::vector<FilerSample2d> filerSamples2d() {
     all.push_back(sample<KvGeEntity2d>(
         "bound block, parallelogram",
         new KvGeBoundBlock2d(KvGePoint2d(1.0, 1.0), KvGeVector2d(1.0, 1.0), KvGeVector2d(-1.0, 1.0))));
+    all.push_back(sample<KvGeEntity2d>("NURBS", sampleNurbs2d(), true));
+    all.push_back(sample<KvGeEntity2d>("rational NURBS with fit data", sampleRationalFitNurbs2d(), true));
+    all.push_back(sample<KvGeEntity2d>("periodic NURBS", samplePeriodicNurbs2d(), true));
+    all.push_back(sample<KvGeEntity2d>(
+        "cubic spline",
+        new KvGeCubicSplineCurve2d(samplePoints2d(), KvGeVector2d(1.0, 0.0), KvGeVector2d(0.0, -1.0))));
+    {
+        auto s = sample<KvGeEntity2d>("composite", static_cast<KvGeCompositeCurve2d*>(nullptr), true);
+        s.entity.reset(sampleComposite2d(s));
+        all.push_back(std::move(s));
+    }
+    {
+        auto s = sample<KvGeEntity2d>("offset of a composite, moved", static_cast<KvGeOffsetCurve2d*>(nullptr),
+                                      true);
+        auto* composite = sampleComposite2d(s);
+        s.referenced.emplace_back(composite);
+        auto* offset = new KvGeOffsetCurve2d(*composite, 0.5);
+        offset->transformBy(KvGeMatrix2d::translation(KvGeVector2d(-1.0, 0.5)));
+        s.entity.reset(offset);
+        all.push_back(std::move(s));
+    }
     return all;
 }
 
