@@ -49,12 +49,26 @@ using Type = KvGeEntityType;
 
 // ------------------------------------------------------------ kernel kinds
 
-// What a new default handle must hold to be one: its implementation, and a
-// composite its one segment as well.
+// What a new default handle must hold to be one: its implementation, and
+// what that implementation was to be made with (the parts of a default
+// definition, the curve or surface a point lies on, a composite's segment),
+// none of which its constructor can report missing.
 template <class Handle>
 bool isWhole(const Handle& handle) {
     return handle.impEntity() != nullptr;
 }
+
+template <class Spline>
+bool splineIsWhole(const Spline& spline) {
+    return spline.impEntity() && spline.numKnots() > 0 && spline.numControlPoints() > 0;
+}
+bool isWhole(const KvGeNurbCurve3d& curve) { return splineIsWhole(curve); }
+bool isWhole(const KvGeNurbCurve2d& curve) { return splineIsWhole(curve); }
+bool isWhole(const KvGeCubicSplineCurve3d& curve) { return splineIsWhole(curve); }
+bool isWhole(const KvGeCubicSplineCurve2d& curve) { return splineIsWhole(curve); }
+
+bool isWhole(const KvGePointOnCurve2d& point) { return point.impEntity() && point.curve(); }
+bool isWhole(const KvGePointOnSurface& point) { return point.impEntity() && point.surface(); }
 
 template <class Composite>
 bool compositeIsWhole(const Composite& composite) {

@@ -11,6 +11,9 @@
 #include "kernel/entities/linear/KvGeLine3d.h"
 #include "kernel/entities/points/KvGePointOnCurve3d.h"
 #include "kernel/io/KvGeEntityFactory.h"
+#include "kernel/io/KvGeFileIOX.h"
+#include "tests/kernel/io/FilerTestEntities.h"
+#include "tests/kernel/io/RecordingFiler.h"
 #include "tests/support/KvGeTestHooks.h"
 
 namespace {
@@ -70,6 +73,56 @@ TEST(EntityFactory, DefaultLineIsTheXAxis) {
     EXPECT_TRUE(line->pointOnLine().isEqualTo(KvGePoint3d::kOrigin));
 }
 
+// The defaults of the kinds made of other curves: a composite of the unit
+// segment along x, the zero offset of the x axis (3-D: in the plane of z).
+TEST(EntityFactory, DefaultCompositesAndOffsets) {
+    const std::unique_ptr<KvGeEntity3d> composite(kvGeCreateEntity3d(Type::kCompositeCurve3d, nullptr));
+    KvGePointerArray curves;
+    static_cast<const KvGeCompositeCurve3d&>(*composite).getCurveList(curves);
+    ASSERT_EQ(curves.length(), 1);
+    EXPECT_TRUE(static_cast<const KvGeEntity3d*>(curves[0])->isEqualTo(
+        KvGeLineSeg3d(KvGePoint3d(0.0, 0.0, 0.0), KvGePoint3d(1.0, 0.0, 0.0)), kvGeGlobalTol));
+
+    const std::unique_ptr<KvGeEntity3d> made3d(kvGeCreateEntity3d(Type::kOffsetCurve3d, nullptr));
+    const auto& offset3d = static_cast<const KvGeOffsetCurve3d&>(*made3d);
+    EXPECT_EQ(offset3d.offsetDistance(), 0.0);
+    EXPECT_EQ(offset3d.normal(), KvGeVector3d::kZAxis);
+    ASSERT_NE(offset3d.curve(), nullptr);
+    EXPECT_TRUE(offset3d.curve()->isEqualTo(KvGeLine3d::kXAxis, kvGeGlobalTol));
+    // An axis of its own, not the global one.
+    EXPECT_NE(offset3d.curve()->impEntity(), KvGeLine3d::kXAxis.impEntity());
+
+    const std::unique_ptr<KvGeEntity2d> made2d(kvGeCreateEntity2d(Type::kOffsetCurve2d, nullptr));
+    const auto& offset2d = static_cast<const KvGeOffsetCurve2d&>(*made2d);
+    EXPECT_EQ(offset2d.offsetDistance(), 0.0);
+    ASSERT_NE(offset2d.curve(), nullptr);
+    EXPECT_TRUE(offset2d.curve()->isEqualTo(KvGeLine2d::kXAxis, kvGeGlobalTol));
+}
+
+// A clone of every sample kind: of the source's kind, its own
+// implementation, equal to the source, and written alike.
+template <class Entity, class Clone>
+void expectClones(const std::vector<kvtest::FilerSample<Entity>>& samples, Clone clone) {
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::unique_ptr<Entity> copy(clone(*s.entity));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->type(), s.entity->type());
+        EXPECT_NE(copy->impEntity(), s.entity->impEntity());
+        EXPECT_TRUE(copy->isEqualTo(*s.entity, kvGeGlobalTol));
+        kvtest::RecordingFiler original;
+        kvtest::RecordingFiler cloned;
+        EXPECT_EQ(KvGeFileIOX::writeEntity(&original, *s.entity, KvGeLibVersion::kVersion3_2), Kvex::kOk);
+        EXPECT_EQ(KvGeFileIOX::writeEntity(&cloned, *copy, KvGeLibVersion::kVersion3_2), Kvex::kOk);
+        EXPECT_EQ(original.log.size(), cloned.log.size());
+    }
+}
+
+TEST(EntityFactory, ClonesEveryKind) {
+    expectClones(kvtest::filerSamples3d(), [](const KvGeEntity3d& e) { return kvGeCloneEntity3d(e, nullptr); });
+    expectClones(kvtest::filerSamples2d(), [](const KvGeEntity2d& e) { return kvGeCloneEntity2d(e, nullptr); });
+}
+
 // Records where the located hook was asked to put each block.
 class NeighbourLog : public kvtest::HookGuard {
 public:
@@ -124,21 +177,39 @@ TEST(EntityFactory, CloneOwnsACopy) {
 }
 
 // With the k-th allocation failing, for every k the making needs: either a
-// whole handle or null, and nothing left behind.
-TEST(EntityFactory, FailedAllocationsGiveNull) {
-    for (std::int32_t code : kKernelCodes3d) {
-        for (long allowed = 0; allowed < 8; ++allowed) {
+// whole handle, which writes as the default does, or null, and nothing left
+// behind.
+template <class Entity, class Create>
+void expectWholeOrNull(const std::set<int>& codes, Create create) {
+    for (std::int32_t code : codes) {
+        const std::unique_ptr<Entity> reference(create(code));
+        ASSERT_NE(reference, nullptr);
+        kvtest::RecordingFiler expected;
+        const Kvex::ErrorStatus status =
+            KvGeFileIOX::outFields(&expected, *reference, KvGeLibVersion::kVersion3_2);
+        for (long allowed = 0;; ++allowed) {
             SCOPED_TRACE(testing::Message() << code << " after " << allowed);
-            std::unique_ptr<KvGeEntity3d> made;
+            std::unique_ptr<Entity> made;
+            long failures = 0;
             {
                 const kvtest::FailAllocations fail(allowed);
-                made.reset(kvGeCreateEntity3d(code, nullptr));
+                made.reset(create(code));
+                failures = kvtest::FailAllocations::failures();
             }
             if (made) {
-                EXPECT_NE(made->impEntity(), nullptr);
+                kvtest::RecordingFiler written;
+                EXPECT_EQ(KvGeFileIOX::outFields(&written, *made, KvGeLibVersion::kVersion3_2), status);
+                EXPECT_TRUE(written.log == expected.log);
             }
+            if (failures == 0) break;
+            ASSERT_LT(allowed, 100);
         }
     }
+}
+
+TEST(EntityFactory, FailedAllocationsGiveNull) {
+    expectWholeOrNull<KvGeEntity3d>(kKernelCodes3d, [](std::int32_t c) { return kvGeCreateEntity3d(c, nullptr); });
+    expectWholeOrNull<KvGeEntity2d>(kKernelCodes2d, [](std::int32_t c) { return kvGeCreateEntity2d(c, nullptr); });
     const KvGeCircArc2d source;
     for (long allowed = 0; allowed < 4; ++allowed) {
         std::unique_ptr<KvGeEntity2d> clone;

@@ -12,6 +12,7 @@
 #include "kernel/io/KvGeEntityFactory.h"
 #include "kernel/io/KvGeFileIOX.h"
 #include "kernel/io/KvGeNestedEntity.h"
+#include "tests/kernel/io/FilerHostileStreams.h"
 #include "tests/kernel/io/FilerTestEntities.h"
 #include "tests/kernel/io/RecordingFiler.h"
 
@@ -62,36 +63,41 @@ std::pair<Kvex::ErrorStatus, std::vector<FilerEntry>> fingerprint(const Entity& 
     return {status, filer.log};
 }
 
+// The stream refused with the status, both as a record and as the fields of
+// an entity of the kind, which keeps what it showed before. What reads
+// writes.
+template <class Entity, class Create>
+void expectLogRefused(const std::vector<FilerEntry>& log, Kvex::ErrorStatus expected, Create create) {
+    RecordingFiler reader(log);
+    Entity* read = nullptr;
+    EXPECT_EQ(KvGeFileIOX::readEntity(&reader, &read, nullptr, kVersion), expected);
+    if (expected == Kvex::kOk) {
+        RecordingFiler rewritten;
+        EXPECT_EQ(KvGeFileIOX::writeEntity(&rewritten, *read, kVersion), Kvex::kOk);
+    }
+    delete read;
+
+    RecordingFiler fields(log);
+    std::int32_t code = 0;
+    ASSERT_EQ(fields.readInt(&code, kVersion), Kvex::kOk);
+    const std::unique_ptr<Entity> target(create(code));
+    ASSERT_NE(target, nullptr);
+    const auto before = fingerprint(*target);
+    EXPECT_EQ(KvGeFileIOX::inFields(&fields, *target, kVersion), expected);
+    if (expected != Kvex::kOk) {
+        const auto after = fingerprint(*target);
+        EXPECT_EQ(after.first, before.first);
+        EXPECT_TRUE(after.second == before.second);
+    }
+}
+
 template <class Entity, class Create>
 void expectRefused(const std::vector<kvtest::FilerSample<Entity>>& samples, const Corruption& c,
                    Create create) {
     SCOPED_TRACE(testing::Message() << c.sample << ", operation " << static_cast<int>(c.op) << " #" << c.nth);
     for (const auto& s : samples) {
         if (s.name != c.sample) continue;
-        const std::vector<FilerEntry> log = corrupted(*s.entity, c);
-        RecordingFiler reader(log);
-        Entity* read = nullptr;
-        EXPECT_EQ(KvGeFileIOX::readEntity(&reader, &read, nullptr, kVersion), c.expected);
-        // What reads writes.
-        if (c.expected == Kvex::kOk) {
-            RecordingFiler rewritten;
-            EXPECT_EQ(KvGeFileIOX::writeEntity(&rewritten, *read, kVersion), Kvex::kOk);
-        }
-        delete read;
-
-        // Read into an entity of the kind: untouched.
-        std::int32_t code = s.entity->type();
-        const std::unique_ptr<Entity> target(create(code));
-        ASSERT_NE(target, nullptr);
-        const auto before = fingerprint(*target);
-        RecordingFiler fields(log);
-        ASSERT_EQ(fields.readInt(&code, kVersion), Kvex::kOk);
-        EXPECT_EQ(KvGeFileIOX::inFields(&fields, *target, kVersion), c.expected);
-        if (c.expected != Kvex::kOk) {
-            const auto after = fingerprint(*target);
-            EXPECT_EQ(after.first, before.first);
-            EXPECT_TRUE(after.second == before.second);
-        }
+        expectLogRefused<Entity>(corrupted(*s.entity, c), c.expected, create);
         return;
     }
     ADD_FAILURE() << "no such sample";
@@ -134,6 +140,29 @@ const Corruption kCorruptions3d[] = {
     {"point on segment", FilerOp::Int, 1, {INT_MIN}, Kvex::kUnhandledType},
     {"point on plane", FilerOp::Int, 1, {Type::kLine3d}, Kvex::kWrongEntityKind},
     {"intersection", FilerOp::Int, 2, {Type::kBoundBlock3d}, Kvex::kWrongEntityKind},
+    // Composites: counts, components of another kind, without ends, or points.
+    {"composite", FilerOp::Int, 1, {0}, Kvex::kInvalidData},
+    {"composite", FilerOp::Int, 1, {-1}, Kvex::kInvalidData},
+    {"composite", FilerOp::Int, 1, {INT_MAX}, RecordingFiler::kEndOfLog},
+    {"composite", FilerOp::Int, 2, {Type::kPlane}, Kvex::kWrongEntityKind},
+    {"composite", FilerOp::Int, 2, {Type::kPointOnCurve3d}, Kvex::kWrongEntityKind},
+    {"composite", FilerOp::Int, 2, {Type::kLineSeg2d}, Kvex::kUnhandledType},
+    {"composite", FilerOp::Int, 2, {Type::kLine3d}, Kvex::kInvalidData},
+    {"composite", FilerOp::Vector3d, 0, {0, 0, 0}, Kvex::kInvalidData},
+    // Offsets: the base's kind, the normal, the distance, the transformation.
+    {"offset, moved and reversed", FilerOp::Int, 1, {Type::kPlane}, Kvex::kWrongEntityKind},
+    {"offset, moved and reversed", FilerOp::Int, 1, {Type::kPosition3d}, Kvex::kWrongEntityKind},
+    {"offset, moved and reversed", FilerOp::Vector3d, 2, {kNaN, 0, 1}, Kvex::kInvalidData},
+    {"offset, moved and reversed", FilerOp::Double, 3, {kInf}, Kvex::kInvalidData},
+    {"offset, moved and reversed", FilerOp::Double, 7, {kNaN}, Kvex::kInvalidData},
+    {"offset of a composite", FilerOp::Int, 2, {0}, Kvex::kInvalidData},
+    // Cubic splines: parameters out of order, numbers that are not finite.
+    {"cubic spline", FilerOp::Double, 1, {5.0}, Kvex::kInvalidData},
+    {"cubic spline", FilerOp::Point3d, 2, {0, kInf, 0}, Kvex::kInvalidData},
+    {"cubic spline", FilerOp::Vector3d, 1, {kNaN, 0, 0}, Kvex::kInvalidData},
+    // A NURBS interval must be bounded on both sides, lower below upper.
+    {"NURBS", FilerOp::Bool, 3, {0}, Kvex::kInvalidData},
+    {"NURBS", FilerOp::Double, 11, {5.0}, Kvex::kInvalidData},
 };
 
 const Corruption kCorruptions2d[] = {
@@ -143,6 +172,11 @@ const Corruption kCorruptions2d[] = {
     {"point on line", FilerOp::Int, 1, {Type::kLine3d}, Kvex::kUnhandledType},
     {"point on line", FilerOp::Int, 1, {Type::kBoundBlock2d}, Kvex::kWrongEntityKind},
     {"intersection", FilerOp::Double, 0, {-kInf}, Kvex::kInvalidData},  // first range's tolerance
+    {"composite", FilerOp::Int, 2, {Type::kLineSeg3d}, Kvex::kUnhandledType},
+    {"composite", FilerOp::Int, 2, {Type::kPosition2d}, Kvex::kWrongEntityKind},
+    {"offset of a composite, moved", FilerOp::Int, 1, {Type::kBoundBlock2d}, Kvex::kWrongEntityKind},
+    {"rational NURBS with fit data", FilerOp::Vector2d, 0, {kInf, 0, 0}, Kvex::kInvalidData},
+    {"rational NURBS with fit data", FilerOp::Point2d, 5, {kNaN, 0, 0}, Kvex::kInvalidData},
 };
 
 TEST(FilerHostile, FieldsOfNoEntity3d) {
@@ -155,6 +189,22 @@ TEST(FilerHostile, FieldsOfNoEntity2d) {
     const auto samples = kvtest::filerSamples2d();
     for (const Corruption& c : kCorruptions2d)
         expectRefused(samples, c, [](std::int32_t code) { return kvGeCreateEntity2d(code, nullptr); });
+}
+
+TEST(FilerHostile, NurbsDefinitionsOfNoCurve) {
+    for (const kvtest::HostileStream& h : kvtest::hostileNurbsStreams()) {
+        SCOPED_TRACE(h.name);
+        expectLogRefused<KvGeEntity3d>(h.log, Kvex::kInvalidData,
+                                       [](std::int32_t code) { return kvGeCreateEntity3d(code, nullptr); });
+    }
+}
+
+TEST(FilerHostile, CubicSplineFitDataOfNoCurve) {
+    for (const kvtest::HostileStream& h : kvtest::hostileCubicSplineStreams()) {
+        SCOPED_TRACE(h.name);
+        expectLogRefused<KvGeEntity3d>(h.log, Kvex::kInvalidData,
+                                       [](std::int32_t code) { return kvGeCreateEntity3d(code, nullptr); });
+    }
 }
 
 TEST(FilerHostile, CodesOfNoKindReadNothing) {
@@ -209,6 +259,41 @@ TEST(FilerHostile, NestingDepthIsCapped) {
     delete read;
 }
 
+// Offsets of offsets go through the same cap as every nested record: a
+// chain that nests kMaxNesting records writes and reads, one more level is
+// refused both ways.
+TEST(FilerHostile, OffsetChainsAreCappedLikeAnyNesting) {
+    const KvGeLineSeg3d segment(KvGePoint3d(0.0, 0.0, 0.0), KvGePoint3d(4.0, 0.0, 0.0));
+    std::vector<std::unique_ptr<KvGeOffsetCurve3d>> chain;
+    const KvGeCurve3d* base = &segment;
+    for (int level = 0; level <= KvGeFileIOX::kMaxNesting; ++level) {
+        chain.push_back(std::make_unique<KvGeOffsetCurve3d>(*base, KvGeVector3d(0.0, 0.0, 1.0), 0.125));
+        base = chain.back().get();
+    }
+    // The last offset nests one record too many: its chain and the segment.
+    const KvGeOffsetCurve3d& deepest = *chain.back();
+    const KvGeOffsetCurve3d& deepEnough = *chain[chain.size() - 2];
+    RecordingFiler refused;
+    EXPECT_EQ(KvGeFileIOX::writeEntity(&refused, deepest, kVersion), Kvex::kNestingTooDeep);
+    RecordingFiler written;
+    ASSERT_EQ(KvGeFileIOX::writeEntity(&written, deepEnough, kVersion), Kvex::kOk);
+    RecordingFiler reader(written.log);
+    KvGeEntity3d* read = nullptr;
+    EXPECT_EQ(KvGeFileIOX::readEntity(&reader, &read, nullptr, kVersion), Kvex::kOk);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->isEqualTo(deepEnough, kvGeGlobalTol));
+    delete read;
+
+    // One more level made by hand: its code, the stream above as its base,
+    // then an outer level's own fields (those of the stream's last level).
+    const std::size_t ownFields = 1 + 1 + 16 + 1;
+    std::vector<FilerEntry> tooDeep(written.log.begin(), written.log.begin() + 1);
+    tooDeep.insert(tooDeep.end(), written.log.begin(), written.log.end());
+    tooDeep.insert(tooDeep.end(), written.log.end() - ownFields, written.log.end());
+    expectLogRefused<KvGeEntity3d>(tooDeep, Kvex::kNestingTooDeep,
+                                   [](std::int32_t code) { return kvGeCreateEntity3d(code, nullptr); });
+}
+
 // What would not read back is not written: a point on no curve, an
 // intersection without curves.
 TEST(FilerHostile, WritersRefuseEntitiesWithoutTheirParts) {
@@ -217,6 +302,9 @@ TEST(FilerHostile, WritersRefuseEntitiesWithoutTheirParts) {
     EXPECT_EQ(filer.log.size(), 1u);  // the code only
     RecordingFiler fields;
     EXPECT_EQ(KvGeFileIOX::outFields(&fields, KvGeCurveCurveInt3d(), kVersion), Kvex::kInvalidData);
+    EXPECT_TRUE(fields.log.empty());
+    // A cubic spline is written as its fit data: without them, nothing.
+    EXPECT_EQ(KvGeFileIOX::outFields(&fields, KvGeCubicSplineCurve2d(), kVersion), Kvex::kInvalidData);
     EXPECT_TRUE(fields.log.empty());
 }
 
