@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <tuple>
 
 #include "kernel/entities/core/KvGeEntityType.h"
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
@@ -66,6 +65,30 @@ void dropped(const KvGeVector3dArray& vectors, KvGeVector2dArray& out) {
 }
 
 // --------------------------------------------------------------- NURBS
+
+// The definition a curve stores, its periodic form too, with Euclidean
+// points: the constructors take that form back as it is, where the open
+// form it exports would come back with the seam's knots still inserted.
+struct StoredDefinition {
+    int degree = 0;
+    bool periodic = false;
+    KvGeKnotVector knots{kvGeKnotTolerance};
+    KvGePoint3dArray points;
+    KvGeDoubleArray weights;
+    // Every array copied whole.
+    bool whole = false;
+
+    explicit StoredDefinition(const KvGeImpNurbCurve3d& curve)
+        : degree(curve.degree()), periodic(curve.isPeriodicForm()), knots(curve.knots()),
+          points(curve.controlPoints()) {
+        if (curve.isRational()) {
+            weights = curve.weights();
+            for (int i = 0; i < points.length() && i < weights.length(); ++i) points[i] = points[i] / weights[i];
+        }
+        whole = knots.length() == curve.knots().length() && points.length() == curve.controlPoints().length() &&
+                weights.length() == (curve.isRational() ? curve.weights().length() : 0);
+    }
+};
 
 template <class Handle>
 struct NurbsKind;
@@ -133,51 +156,53 @@ struct NurbsRecord {
         return Kvex::kOk;
     }
 
-    // The definition as stored, a periodic curve's too: the constructors
-    // take that form back as it is, where the open form it exports would
-    // come back with the seam's knots still inserted.
-    void gather(const Handle& curve, const KvGeLibVersion& version) {
-        const auto* imp = impOf<const KvGeImpNurbCurve3d>(curve);
-        degree = imp->degree();
-        periodic = imp->isPeriodicForm();
-        knots = imp->knots();
-        KvGePoint3dArray euclidean = imp->controlPoints();
-        if (imp->isRational()) {
-            weights = imp->weights();
-            for (int i = 0; i < euclidean.length() && i < weights.length(); ++i)
-                euclidean[i] = euclidean[i] / weights[i];
-        }
-        dropped(euclidean, points);
+    // The definition as stored; false when an array could not be copied
+    // whole.
+    bool gather(const Handle& curve, const KvGeLibVersion& version) {
+        const StoredDefinition stored(*impOf<const KvGeImpNurbCurve3d>(curve));
+        degree = stored.degree;
+        periodic = stored.periodic;
+        knots = stored.knots;
+        weights = stored.weights;
+        dropped(stored.points, points);
         evaluationMode = curve.evaluationMode() != 0;
         curve.getInterval(interval);
-        if (!Kind::hasFitData(version)) return;
+        const bool whole = stored.whole && knots.length() == stored.knots.length() &&
+                           points.length() == stored.points.length() &&
+                           weights.length() == stored.weights.length() && interval.impInterval();
+        if (!whole || !Kind::hasFitData(version)) return whole;
         KvGeTol tolerance;
         bool tangentsGiven = false;
-        if (!curve.getFitData(fitPoints, tolerance, tangentsGiven, startTangent, endTangent)) return;
+        if (!curve.getFitData(fitPoints, tolerance, tangentsGiven, startTangent, endTangent)) return true;
         // An end tangent not given comes out as the zero vector.
         startGiven = startTangent.length() > 0.0;
         endGiven = endTangent.length() > 0.0;
+        return fitPoints.length() == curve.numFitPoints();
     }
 
     // A new curve of the definition, with the fit data as they are and the
-    // interval last, so that neither changes what came before; then
-    // assigned. False when memory ran out.
-    bool apply(Handle& curve, const KvGeLibVersion& version) const {
+    // interval last, so that neither changes what came before; assigned once
+    // it is known to write. A periodic flag on an open definition closes the
+    // curve, which may then hold what no stream may.
+    Kvex::ErrorStatus apply(Handle& curve, const KvGeLibVersion& version) const {
         Handle made;
         auto* imp = impOf<KvGeImpNurbCurve3d>(made);
         const auto& controlPoints = lifted(points);
-        if (!imp || controlPoints.length() != points.length()) return false;
-        if (!imp->set(degree, knots, controlPoints, weights.isEmpty() ? nullptr : &weights, periodic) ||
-            made.numKnots() == 0)
-            return false;
+        if (!imp || controlPoints.length() != points.length()) return Kvex::kOutOfMemory;
+        if (!imp->set(degree, knots, controlPoints, weights.isEmpty() ? nullptr : &weights, periodic))
+            return Kvex::kInvalidData;
+        if (made.numKnots() == 0) return Kvex::kOutOfMemory;
         if (!fitPoints.isEmpty()) {
             const auto& fit = lifted(fitPoints);
             if (fit.length() != fitPoints.length() ||
                 !imp->attachFitData(fit, lifted(startTangent), lifted(endTangent), startGiven, endGiven,
                                     kvGeGlobalTol))
-                return false;
+                return Kvex::kOutOfMemory;
         }
-        if (Kind::hasInterval(version) && !made.setInterval(interval)) return false;
+        if (Kind::hasInterval(version) && !made.setInterval(interval)) return Kvex::kOutOfMemory;
+        NurbsRecord written;
+        if (!written.gather(made, version)) return Kvex::kOutOfMemory;
+        if (const Kvex::ErrorStatus s = written.check(version)) return s;
         const int numKnots = made.numKnots();
         const int numPoints = made.numControlPoints();
         const int numWeights = made.numWeights();
@@ -186,10 +211,10 @@ struct NurbsRecord {
                 return c.numKnots() == numKnots && c.numControlPoints() == numPoints &&
                        c.numWeights() == numWeights && c.numFitPoints() == numFitPoints;
             }))
-            return false;
+            return Kvex::kOutOfMemory;
         // A copy of a curve evaluates in mode 0.
         curve.setEvaluationMode(evaluationMode ? 1 : 0);
-        return true;
+        return Kvex::kOk;
     }
 };
 
@@ -200,14 +225,14 @@ Kvex::ErrorStatus readNurbs(KvGeFiler* filer, Handle& curve, const KvGeLibVersio
     KvGeFieldReader reader(filer, version);
     if (const Kvex::ErrorStatus s = record.move(reader, version)) return s;
     if (const Kvex::ErrorStatus s = record.check(version)) return s;
-    return record.apply(curve, version) ? Kvex::kOk : Kvex::kOutOfMemory;
+    return record.apply(curve, version);
 }
 
 template <class Handle>
 Kvex::ErrorStatus writeNurbs(KvGeFiler* filer, const Handle& curve, const KvGeLibVersion& version) {
     if (!curve.impEntity()) return Kvex::kInvalidData;
     NurbsRecord<Handle> record;
-    record.gather(curve, version);
+    if (!record.gather(curve, version)) return Kvex::kOutOfMemory;
     if (const Kvex::ErrorStatus s = record.check(version)) return s;
     KvGeFieldWriter writer(filer, version);
     return record.move(writer, version);
@@ -219,7 +244,7 @@ Kvex::ErrorStatus writeNurbs(KvGeFiler* filer, const Handle& curve, const KvGeLi
 // from parameters, points and derivatives takes them: that constructor
 // computes the same curve from them again.
 template <class Handle, class Points, class Vectors>
-struct CubicSplineGroup {
+struct CubicSplineRecord {
     bool periodic = false;
     KvGeKnotVector params{kvGeKnotTolerance};
     Points points;
@@ -228,7 +253,10 @@ struct CubicSplineGroup {
     // them would not read back.
     bool restorable = true;
 
-    auto fields() { return std::tie(periodic, params, points, derivs); }
+    template <class Stream>
+    Kvex::ErrorStatus move(Stream& stream) {
+        return stream(periodic, params, points, derivs);
+    }
 
     // Derivatives: none, the two ends', or one per point (a periodic list
     // may leave out the closing point's).
@@ -240,9 +268,10 @@ struct CubicSplineGroup {
                Checks::allFinite(points, derivs);
     }
 
-    void gather(const Handle& spline) {
+    // False when an array could not be copied whole.
+    bool gather(const Handle& spline) {
         const KvGeImpFitData3d* fit = impOf<KvGeImpNurbCurve3d>(spline)->fitData();
-        if (!fit) return;
+        if (!fit) return true;
         restorable = fit->numTangents() == 0 || (fit->startTangentGiven() && fit->endTangentGiven());
         periodic = (fit->flags() & KvGeImpSplineEnt3d::kPeriodic) != 0;
         params = fit->knots();
@@ -250,24 +279,62 @@ struct CubicSplineGroup {
         KvGeVector3dArray tangents;
         fit->tangents(tangents);
         dropped(tangents, derivs);
+        return params.length() == fit->knots().length() && points.length() == fit->numControlPoints() &&
+               derivs.length() == fit->numTangents();
     }
 
-    bool apply(Handle& spline) const {
-        const int n = points.length();
-        const int m = derivs.length();
-        const bool assigned =
-            KvGeFieldGroup::assignMade(spline, Handle(params, points, derivs, periodic), [n, m](const Handle& c) {
+    // Periodic fit data that do not close are closed by the curve, which
+    // may then hold what no stream may: the spline is assigned once the fit
+    // data it keeps are known to write.
+    Kvex::ErrorStatus apply(Handle& spline) const {
+        const Handle made(params, points, derivs, periodic);
+        const auto* imp = impOf<KvGeImpNurbCurve3d>(made);
+        if (!imp || !imp->fitData() || made.numControlPoints() == 0) return Kvex::kOutOfMemory;
+        CubicSplineRecord written;
+        if (!written.gather(made)) return Kvex::kOutOfMemory;
+        if (!written.valid()) return Kvex::kInvalidData;
+        // The curve computed must be one a NURBS record could hold.
+        const StoredDefinition computed(*imp);
+        if (!computed.whole) return Kvex::kOutOfMemory;
+        if (const Kvex::ErrorStatus s = Checks::checkNurbsDefinition(computed.degree, computed.periodic,
+                                                                     computed.knots, computed.points,
+                                                                     computed.weights))
+            return s;
+        const int n = written.points.length();
+        const int m = written.derivs.length();
+        if (!KvGeFieldGroup::assignMade(spline, made, [n, m](const Handle& c) {
                 const KvGeImpFitData3d* fit = impOf<KvGeImpNurbCurve3d>(c)->fitData();
                 return fit && fit->numControlPoints() == n && fit->numTangents() == m && c.numControlPoints() > 0;
-            });
+            }))
+            return Kvex::kOutOfMemory;
         // A copy of a curve evaluates in mode 0; a cubic spline in mode 1.
-        if (assigned) impOf<KvGeImpNurbCurve3d>(spline)->setEvaluationMode(1);
-        return assigned;
+        impOf<KvGeImpNurbCurve3d>(spline)->setEvaluationMode(1);
+        return Kvex::kOk;
     }
 };
 
-using CubicSplineGroup3d = CubicSplineGroup<KvGeCubicSplineCurve3d, KvGePoint3dArray, KvGeVector3dArray>;
-using CubicSplineGroup2d = CubicSplineGroup<KvGeCubicSplineCurve2d, KvGePoint2dArray, KvGeVector2dArray>;
+template <class Record, class Handle>
+Kvex::ErrorStatus readCubicSpline(KvGeFiler* filer, Handle& spline, const KvGeLibVersion& version) {
+    if (!spline.impEntity()) return Kvex::kOutOfMemory;
+    Record record;
+    KvGeFieldReader reader(filer, version);
+    if (const Kvex::ErrorStatus s = record.move(reader)) return s;
+    if (!record.valid()) return Kvex::kInvalidData;
+    return record.apply(spline);
+}
+
+template <class Record, class Handle>
+Kvex::ErrorStatus writeCubicSpline(KvGeFiler* filer, const Handle& spline, const KvGeLibVersion& version) {
+    if (!spline.impEntity()) return Kvex::kInvalidData;
+    Record record;
+    if (!record.gather(spline)) return Kvex::kOutOfMemory;
+    if (!record.valid()) return Kvex::kInvalidData;
+    KvGeFieldWriter writer(filer, version);
+    return record.move(writer);
+}
+
+using CubicSplineRecord3d = CubicSplineRecord<KvGeCubicSplineCurve3d, KvGePoint3dArray, KvGeVector3dArray>;
+using CubicSplineRecord2d = CubicSplineRecord<KvGeCubicSplineCurve2d, KvGePoint2dArray, KvGeVector2dArray>;
 
 // ----------------------------------------------------------- composites
 
@@ -443,22 +510,22 @@ Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeNurbCurve3d
 
 Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCubicSplineCurve2d& entity,
                                         const KvGeLibVersion& version) {
-    return KvGeFieldGroup::read<CubicSplineGroup2d>(filer, entity, version);
+    return readCubicSpline<CubicSplineRecord2d>(filer, entity, version);
 }
 
 Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCubicSplineCurve2d& entity,
                                          const KvGeLibVersion& version) {
-    return KvGeFieldGroup::write<CubicSplineGroup2d>(filer, entity, version);
+    return writeCubicSpline<CubicSplineRecord2d>(filer, entity, version);
 }
 
 Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCubicSplineCurve3d& entity,
                                         const KvGeLibVersion& version) {
-    return KvGeFieldGroup::read<CubicSplineGroup3d>(filer, entity, version);
+    return readCubicSpline<CubicSplineRecord3d>(filer, entity, version);
 }
 
 Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCubicSplineCurve3d& entity,
                                          const KvGeLibVersion& version) {
-    return KvGeFieldGroup::write<CubicSplineGroup3d>(filer, entity, version);
+    return writeCubicSpline<CubicSplineRecord3d>(filer, entity, version);
 }
 
 Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCompositeCurve2d& entity,

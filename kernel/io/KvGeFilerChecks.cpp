@@ -1,6 +1,7 @@
 #include "kernel/io/KvGeFilerChecks.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
@@ -74,6 +75,37 @@ Kvex::ErrorStatus checkShape(int degree, bool periodic, const KvGeKnotVector& kn
     return Kvex::kOk;
 }
 
+double largestCoordinate(const KvGePoint2d& p) noexcept { return std::fmax(std::fabs(p.x), std::fabs(p.y)); }
+double largestCoordinate(const KvGePoint3d& p) noexcept {
+    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+}
+
+// A bound on the curve's first derivative. Each derivative of the
+// homogeneous curve is a combination of the differences of its points over
+// a span, at most degree times twice the largest over the narrowest span;
+// the quotient rule takes that through the smallest weight. Any overflow on
+// the way counts as beyond the bound.
+template <class Points>
+bool speedBounded(int degree, const KvGeKnotVector& knots, const Points& points,
+                  const KvGeDoubleArray& weights) noexcept {
+    double narrowest = std::numeric_limits<double>::infinity();
+    for (int i = 1; i < knots.length(); ++i) {
+        const double step = knots[i] - knots[i - 1];
+        if (step > 0.0) narrowest = std::fmin(narrowest, step);
+    }
+    double largest = 0.0;
+    for (int i = 0; i < points.length(); ++i) largest = std::fmax(largest, largestCoordinate(points[i]));
+    double heaviest = 1.0;
+    double lightest = 1.0;
+    for (int i = 0; i < weights.length(); ++i) {
+        heaviest = i == 0 ? weights[i] : std::fmax(heaviest, weights[i]);
+        lightest = i == 0 ? weights[i] : std::fmin(lightest, weights[i]);
+    }
+    const double reach = 2.0 * degree / narrowest;
+    const double bound = 2.0 * reach * largest * (heaviest / lightest);
+    return bound <= KvGeFilerChecks::kMaxSpeed;
+}
+
 // Rational curves keep w·P: that product must be finite too.
 template <class Points>
 Kvex::ErrorStatus checkDefinition(int degree, bool periodic, const KvGeKnotVector& knots, const Points& points,
@@ -83,6 +115,7 @@ Kvex::ErrorStatus checkDefinition(int degree, bool periodic, const KvGeKnotVecto
     if (!KvGeFilerChecks::isFinite(points)) return Kvex::kInvalidData;
     for (int i = 0; i < weights.length() && i < points.length(); ++i)
         if (!weightedFinite(points[i], weights[i])) return Kvex::kInvalidData;
+    if (!speedBounded(degree, knots, points, weights)) return Kvex::kInvalidData;
     return Kvex::kOk;
 }
 

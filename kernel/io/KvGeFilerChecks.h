@@ -34,6 +34,9 @@ public:
     static constexpr double kAxisTolerance = 1.0e-9;
     // Highest NURBS degree a stream may carry: the curve's own.
     static constexpr int kMaxNurbsDegree = kvGeNurbsMaxDegree;
+    // Bound on the first derivative of a curve read: lengths integrate its
+    // norm, whose square must stay finite.
+    static constexpr double kMaxSpeed = 1e150;
 
     static bool isFinite(double value) noexcept;
     static bool isFinite(const KvGePoint2d& value) noexcept;
@@ -87,7 +90,9 @@ public:
     // parameter range is not empty; finite knots that never decrease and
     // repeat no more than degree + 1 times; no weights or one positive weight
     // per point. Knots, their steps and weights must be normal numbers or
-    // zero: spans and weights are divided by. Kvex::kInvalidData otherwise.
+    // zero: spans and weights are divided by. The first derivative that the
+    // points, the narrowest span and the weights allow stays within
+    // kMaxSpeed. Kvex::kInvalidData otherwise.
     static Kvex::ErrorStatus checkNurbsDefinition(int degree, bool periodic, const KvGeKnotVector& knots,
                                                   const KvGePoint2dArray& controlPoints,
                                                   const KvGeDoubleArray& weights) noexcept;

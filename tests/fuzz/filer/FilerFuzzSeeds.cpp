@@ -2,7 +2,9 @@
 // every sample entity of the tests as the writer writes it, at every
 // version, and variants that no writer makes (each operation of a sample
 // given a hostile value in turn, truncations, codes of no kind, nested
-// records of the wrong kind, array lengths out of range).
+// records of the wrong kind, array lengths out of range, NURBS definitions
+// and cubic-spline fit data of no curve, composites and offsets nested past
+// the cap).
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "kernel/entities/core/KvGeEntityType.h"
 #include "kernel/io/KvGeFileIOX.h"
 #include "tests/fuzz/filer/FilerFuzzInput.h"
+#include "tests/kernel/io/FilerHostileStreams.h"
 #include "tests/kernel/io/FilerTestEntities.h"
 #include "tests/kernel/io/RecordingFiler.h"
 #include "tests/support/KvGeByteFiler.h"
@@ -147,6 +150,30 @@ void addHandMade(Corpus& corpus) {
         (void)f.writeDouble(0.5, kVersion);
     }
     corpus.add(false, f.log);
+    // Composites of one composite, and offsets of offsets, deeper than the
+    // cap, ending in a segment.
+    f.log.clear();
+    for (int i = 0; i < 40; ++i) {
+        (void)f.writeInt(Type::kCompositeCurve3d, kVersion);
+        (void)f.writeInt(1, kVersion);
+    }
+    (void)f.writeInt(Type::kLineSeg3d, kVersion);
+    (void)f.writePoint3d(KvGePoint3d(0, 0, 0), kVersion);
+    (void)f.writeVector3d(KvGeVector3d(1, 0, 0), kVersion);
+    corpus.add(false, f.log);
+    f.log.clear();
+    for (int i = 0; i < 40; ++i) (void)f.writeInt(Type::kOffsetCurve2d, kVersion);
+    (void)f.writeInt(Type::kLineSeg2d, kVersion);
+    (void)f.writePoint2d(KvGePoint2d(0, 0), kVersion);
+    (void)f.writeVector2d(KvGeVector2d(1, 0), kVersion);
+    for (int i = 0; i < 40; ++i) {
+        (void)f.writeDouble(0.25, kVersion);
+        for (int e = 0; e < 9; ++e) (void)f.writeDouble(e % 4 == 0 ? 1.0 : 0.0, kVersion);
+        (void)f.writeBool(i % 2 == 0, kVersion);
+    }
+    corpus.add(true, f.log);
+    for (const auto& h : kvtest::hostileNurbsStreams()) corpus.add(false, h.log);
+    for (const auto& h : kvtest::hostileCubicSplineStreams()) corpus.add(false, h.log);
     // Polylines whose vertex array has lengths out of range, or short data.
     const std::int32_t lengths[][3] = {{INT_MAX, INT_MAX, 8}, {INT_MIN, 4, 8}, {-1, -1, -1},
                                        {3, 2, 8},             {3, 3, 0},        {1 << 24, 0, INT_MAX}};

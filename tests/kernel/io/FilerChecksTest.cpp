@@ -55,6 +55,10 @@ const Definition kDefinitions[] = {
     {"weight not a number", 1, false, {0, 0, 1, 1}, 2, {kNaN, 1}, 1e-9, Kvex::kInvalidData},
     {"weight infinite", 1, false, {0, 0, 1, 1}, 2, {kInf, 1}, 1e-9, Kvex::kInvalidData},
     {"weight denormal", 1, false, {0, 0, 1, 1}, 2, {1, 4.9e-324}, 1e-9, Kvex::kInvalidData},
+    // Speeds whose square would overflow: a span too narrow for its points,
+    // weights too far apart.
+    {"span too narrow", 1, false, {0, 0, 1e-300, 1, 1}, 3, {}, 1e-9, Kvex::kInvalidData},
+    {"weights too far apart", 1, false, {0, 0, 1, 1}, 2, {1e-160, 1}, 1e-9, Kvex::kInvalidData},
     {"weights fewer than points", 1, false, {0, 0, 1, 1}, 2, {1}, 1e-9, Kvex::kInvalidData},
     {"weight overflowing its point", 1, false, {0, 0, 1, 1}, 2, {1, 1e308}, 1e-9, Kvex::kInvalidData},
     {"knot tolerance not a number", 1, false, {0, 0, 1, 1}, 2, {}, kNaN, Kvex::kInvalidData},
