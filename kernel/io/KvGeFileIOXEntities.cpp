@@ -204,8 +204,13 @@ struct LineGroup {
     Point point;
     Vector vector;
     auto fields() { return std::tie(point, vector); }
-    // The writer forms point + vector: that must be finite as well.
-    bool valid() const { return Checks::allFinite(point, vector, point + vector); }
+    // The writer forms point + vector: that must be finite as well, and a
+    // step that is no zero vector must not vanish in it beside the point
+    // (it would come back as a point, no curve).
+    bool valid() const {
+        const Point end = point + vector;
+        return Checks::allFinite(point, vector, end) && (end - point).isZeroLength() == vector.isZeroLength();
+    }
     void gather(const Handle& h) {
         point = h.pointOnLine();
         vector = h.pointAtParameter(1.0) - point;

@@ -121,6 +121,7 @@ const Corruption kCorruptions3d[] = {
     {"line", FilerOp::Vector3d, 0, {kNaN, 0, 0}, Kvex::kInvalidData},
     {"line", FilerOp::Vector3d, 0, {0, 0, 0}, Kvex::kOk},  // a degenerate line is still a line
     {"segment", FilerOp::Point3d, 0, {kInf, 0, 0}, Kvex::kInvalidData},
+    {"segment", FilerOp::Point3d, 0, {1e300, -1e300, 1e300}, Kvex::kInvalidData},  // its step lost beside it
     {"polyline", FilerOp::Point3d, 2, {0, kNaN, 0}, Kvex::kInvalidData},
     {"augmented polyline", FilerOp::Double, 2, {-1.0}, Kvex::kInvalidData},  // knots decreasing
     {"augmented polyline", FilerOp::Double, 0, {kNaN}, Kvex::kInvalidData},  // knot tolerance
