@@ -149,8 +149,11 @@ struct NurbsRecord {
         if (!interval.impInterval()) return Kvex::kOutOfMemory;
         if (const Kvex::ErrorStatus s = Checks::checkNurbsDefinition(degree, periodic, knots, points, weights))
             return s;
-        // A curve of knots and points has both ends.
-        if (Kind::hasInterval(version) && !(Checks::isRange(interval) && interval.isBounded()))
+        // A curve of knots and points has both ends, and no more than its
+        // knots to run over: beyond them its polynomials grow without bound.
+        if (Kind::hasInterval(version) &&
+            !(Checks::isRange(interval) && interval.isBounded() && interval.lowerBound() >= knots[0] &&
+              interval.upperBound() <= knots[knots.length() - 1]))
             return Kvex::kInvalidData;
         if (!Checks::allFinite(fitPoints, startTangent, endTangent)) return Kvex::kInvalidData;
         return Kvex::kOk;

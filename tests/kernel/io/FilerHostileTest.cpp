@@ -164,6 +164,7 @@ const Corruption kCorruptions3d[] = {
     // A NURBS interval must be bounded on both sides, lower below upper.
     {"NURBS", FilerOp::Bool, 3, {0}, Kvex::kInvalidData},
     {"NURBS", FilerOp::Double, 11, {5.0}, Kvex::kInvalidData},
+    {"NURBS", FilerOp::Double, 12, {2.5}, Kvex::kInvalidData},  // past the last knot
 };
 
 const Corruption kCorruptions2d[] = {
