@@ -1,17 +1,20 @@
 // The engine stand-in over a million points laid out like a scan, line after
 // line: loading the scan file, the engine's own batch loop, and reads
-// through a box filter keeping 12.5 % and a half-space keeping half, each
-// beside a plain loop over the same in-memory columns. Times are reported
-// per input point.
-#include <benchmark/benchmark.h>
-
+// through a box filter keeping 12.5 % and a half-space keeping half. The
+// floors are plain loops over the same in-memory columns (for loading: the
+// file's bytes decoded into the same columns), and times are reported per
+// input point.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "bench/BenchRatios.h"
 
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTProject.h"
@@ -152,66 +155,151 @@ void BM_LoadScan(benchmark::State& state) {
     perInputPoint(state);
     state.counters["bytes/point"] = bytes;
 }
-BENCHMARK(BM_LoadScan)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("LoadScan", vlmztbench::kEngine, BM_LoadScan)->Unit(benchmark::kMillisecond);
 
-// The file's bytes into memory and nothing more.
-void BM_LoadBaselineRawBytes(benchmark::State& state) {
+// The floor: the file's bytes decoded the plainest way into the same columns,
+// block boxes included. The layout is the one Site writes.
+void BM_LoadFloor(benchmark::State& state) {
     const auto path = site().scanPath();
     std::vector<char> bytes(std::filesystem::file_size(path));
+    const char* kHeaderEnd = "end_header\n";
+    const char* kLayout =
+        "property double x\nproperty double y\nproperty double z\nproperty uchar red\n"
+        "property uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+        "property float intensity\nend_header\n";
+    constexpr std::size_t kRecord = 3 * 8 + 4 + 4;
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
         const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
-        benchmark::DoNotOptimize(got);
+        const std::string_view text(bytes.data(), got);
+        const std::size_t end = text.find(kHeaderEnd);
+        const std::size_t vertex = text.find("element vertex ");
+        if (end == std::string_view::npos || vertex == std::string_view::npos ||
+            text.find(kLayout) == std::string_view::npos) {
+            state.SkipWithError("not the layout Site writes");
+            break;
+        }
+        const std::uint32_t n = std::uint32_t(std::strtoul(bytes.data() + vertex + 15, nullptr, 10));
+        const char* record = bytes.data() + end + std::strlen(kHeaderEnd);
+        if (std::size_t(record - bytes.data()) + std::size_t(n) * kRecord > got) {
+            state.SkipWithError("short file");
+            break;
+        }
+        Data::ZTScanColumns columns;
+        columns.allocate(n, Data::kColumnColors | Data::kColumnIntensities);
+        for (std::uint32_t i = 0; i < n; ++i, record += kRecord) {
+            std::memcpy(&columns.x()[i], record, 8);
+            std::memcpy(&columns.y()[i], record + 8, 8);
+            std::memcpy(&columns.z()[i], record + 16, 8);
+            std::memcpy(&columns.colors()[i], record + 24, 4);
+            std::memcpy(&columns.intensities()[i], record + 28, 4);
+        }
+        columns.updateBlockBoxes();
+        benchmark::DoNotOptimize(columns.x());
     }
     perInputPoint(state);
 }
-BENCHMARK(BM_LoadBaselineRawBytes)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("LoadScan", vlmztbench::kFloor, BM_LoadFloor)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Reading every point.
 
+// Each loop reads the position of every point: the sums of its coordinates.
+struct Sums {
+    double x = 0.0, y = 0.0, z = 0.0;
+
+    void add(const V3& p) {
+        x += p.x;
+        y += p.y;
+        z += p.z;
+    }
+};
+
+// The engine's batch loop, reading the positions column by column.
 void BM_EngineBatchLoop(benchmark::State& state) {
     Data::ZTProject& project = site().project();
     for (auto _ : state) {
         auto it = project.createPointBatchIterator(readAll());
-        double sum = 0.0;
+        Sums sums;
         while (it->moveToNextBatch(4096)) {
-            for (Data::IZTPointAccessor* a : it->getBatch()) sum += a->getPosition().x;
+            const Data::ZTPointBatchValues& v = *it->readBatchValues(0);
+            for (std::uint32_t k = 0; k < v.size; ++k) sums.add({v.x[k], v.y[k], v.z[k]});
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sums);
     }
     perInputPoint(state);
 }
-BENCHMARK(BM_EngineBatchLoop)->Unit(benchmark::kMillisecond);
+
+// The same batches through one accessor per point.
+void BM_EngineBatchAccessors(benchmark::State& state) {
+    Data::ZTProject& project = site().project();
+    for (auto _ : state) {
+        auto it = project.createPointBatchIterator(readAll());
+        Sums sums;
+        while (it->moveToNextBatch(4096)) {
+            for (Data::IZTPointAccessor* a : it->getBatch()) sums.add(a->getPosition());
+        }
+        benchmark::DoNotOptimize(sums);
+    }
+    perInputPoint(state);
+}
 
 void BM_EnginePointLoop(benchmark::State& state) {
     Data::ZTProject& project = site().project();
     for (auto _ : state) {
         auto it = project.createPointIterator(readAll());
-        double sum = 0.0;
-        while (it->moveToNextPoint()) sum += it->getPointAccessor().getPosition().x;
-        benchmark::DoNotOptimize(sum);
+        Sums sums;
+        while (it->moveToNextPoint()) sums.add(it->getPointAccessor().getPosition());
+        benchmark::DoNotOptimize(sums);
     }
     perInputPoint(state);
 }
-BENCHMARK(BM_EnginePointLoop)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLoop(benchmark::State& state) {
     const Data::ZTScanColumns& c = site().columns();
     for (auto _ : state) {
-        double sum = 0.0;
+        Sums sums;
         for (std::uint32_t i = 0; i < c.size(); ++i) {
-            if (!(c.flags()[i] & Data::ZTScanColumns::kBadPoint)) sum += c.x()[i];
+            if (!(c.flags()[i] & Data::ZTScanColumns::kBadPoint)) {
+                sums.add({c.x()[i], c.y()[i], c.z()[i]});
+            }
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sums);
     }
     perInputPoint(state);
 }
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+VLMZT_PAIRED("BatchLoop", vlmztbench::kEngine, BM_EngineBatchLoop)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BatchLoop", "accessors", BM_EngineBatchAccessors)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BatchLoop", "points", BM_EnginePointLoop)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BatchLoop", vlmztbench::kFloor, BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Reading through filters.
+
+// The engine's batch loop through the filter, and its point loop.
+template <class Filter>
+void filteredBatches(benchmark::State& state) {
+    Data::ZTProject& project = site().project();
+    const ZTSharedPtr<ZTSpatialFilter> filter(new Filter());
+    const auto id = project.addTemporarySpatialFilter(filter);
+    std::uint64_t kept = 0;
+    for (auto _ : state) {
+        auto it = project.createPointBatchIterator(readAll());
+        double sum = 0.0;
+        kept = 0;
+        while (it->moveToNextBatch(4096)) {
+            const Data::ZTPointBatchValues& v = *it->readBatchValues(0);
+            for (std::uint32_t k = 0; k < v.size; ++k) sum += v.x[k];
+            kept += v.size;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    project.removeTemporarySpatialFilter(id);
+    perInputPoint(state);
+    state.counters["kept"] = double(kept) / kPoints;
+}
 
 template <class Filter>
 void filteredRead(benchmark::State& state) {
@@ -234,18 +322,19 @@ void filteredRead(benchmark::State& state) {
     state.counters["kept"] = double(kept) / kPoints;
 }
 
-template <class Filter>
-void plainFilteredLoop(benchmark::State& state) {
+// The floors: each filter's predicate written inline over the columns.
+template <class Inside>
+void plainFilteredLoop(benchmark::State& state, Inside inside) {
     const Data::ZTScanColumns& c = site().columns();
-    const Filter filter;
     std::uint64_t kept = 0;
     for (auto _ : state) {
         double sum = 0.0;
         kept = 0;
         for (std::uint32_t i = 0; i < c.size(); ++i) {
-            const V3 p(c.x()[i], c.y()[i], c.z()[i]);
-            if (filter.checkPoint(p) != ZTSpatialFilter::FilterResult::Outside) {
-                sum += p.x;
+            if (c.flags()[i] & Data::ZTScanColumns::kBadPoint) continue;
+            const double x = c.x()[i], y = c.y()[i], z = c.z()[i];
+            if (inside(x, y, z)) {
+                sum += x;
                 ++kept;
             }
         }
@@ -255,13 +344,27 @@ void plainFilteredLoop(benchmark::State& state) {
     state.counters["kept"] = double(kept) / kPoints;
 }
 
+void BM_BoxFilteredBatches(benchmark::State& state) { filteredBatches<BoxFilter>(state); }
 void BM_BoxFilteredRead(benchmark::State& state) { filteredRead<BoxFilter>(state); }
-void BM_BoxPlainLoop(benchmark::State& state) { plainFilteredLoop<BoxFilter>(state); }
+void BM_BoxPlainLoop(benchmark::State& state) {
+    plainFilteredLoop(state, [](double x, double y, double z) {
+        return x >= 0.0 && x < 5.0 && y >= 0.0 && y < 2.5 && z >= -2.0 && z <= 2.0;
+    });
+}
+void BM_HalfSpaceFilteredBatches(benchmark::State& state) {
+    filteredBatches<HalfSpaceFilter>(state);
+}
 void BM_HalfSpaceFilteredRead(benchmark::State& state) { filteredRead<HalfSpaceFilter>(state); }
-void BM_HalfSpacePlainLoop(benchmark::State& state) { plainFilteredLoop<HalfSpaceFilter>(state); }
-BENCHMARK(BM_BoxFilteredRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxPlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HalfSpaceFilteredRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HalfSpacePlainLoop)->Unit(benchmark::kMillisecond);
+void BM_HalfSpacePlainLoop(benchmark::State& state) {
+    plainFilteredLoop(state, [](double x, double, double) { return x <= 5.0; });
+}
+VLMZT_PAIRED("BoxRead", vlmztbench::kEngine, BM_BoxFilteredBatches)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxRead", "points", BM_BoxFilteredRead)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxRead", vlmztbench::kFloor, BM_BoxPlainLoop)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("HalfSpaceRead", vlmztbench::kEngine, BM_HalfSpaceFilteredBatches)
+    ->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("HalfSpaceRead", "points", BM_HalfSpaceFilteredRead)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("HalfSpaceRead", vlmztbench::kFloor, BM_HalfSpacePlainLoop)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

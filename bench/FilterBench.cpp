@@ -1,7 +1,7 @@
-// Point tests of the spatial filters through the managed API, each beside a
-// plain loop over the same points computing the same predicate, so the
-// report reads as ratios. "per_point" is the time for one point.
-#include <benchmark/benchmark.h>
+// Point tests of the spatial filters through the managed API and through
+// the engine filter it holds, each beside a floor: the filter's predicate
+// written inline over the same points. "per_point" is the time for one point.
+#include "bench/BenchRatios.h"
 
 #include <cmath>
 #include <random>
@@ -51,6 +51,21 @@ void runFilter(benchmark::State& state, const F& filter, const Predicate& baseli
     for (auto _ : state) {
         int inside = 0;
         for (const ZTVector3d& q : p) inside += filter.CheckPoint(q) == Result::Inside;
+        benchmark::DoNotOptimize(inside);
+    }
+    perPoint(state);
+}
+
+// The engine filter behind the managed one, called as the iterations call it.
+template <class F>
+void runEngine(benchmark::State& state, const F& filter) {
+    const std::vector<ZTVector3d>& p = points();
+    const auto engine = filter.ToOrvixObject();
+    const Velmora::Zentara::Data::ZTSpatialFilter& f = *engine;
+    using EngineResult = Velmora::Zentara::Data::ZTSpatialFilter::FilterResult;
+    for (auto _ : state) {
+        int inside = 0;
+        for (const ZTVector3d& q : p) inside += f.checkPoint(q.ToOrVixObject()) == EngineResult::Inside;
         benchmark::DoNotOptimize(inside);
     }
     perPoint(state);
@@ -114,6 +129,7 @@ ZTPolygonSpatialFilter makePolygon() {
 void BM_BoxFilter(benchmark::State& state) {
     runFilter(state, ZTBoxSpatialFilter(kLo, kHi), inBox);
 }
+void BM_BoxEngine(benchmark::State& state) { runEngine(state, ZTBoxSpatialFilter(kLo, kHi)); }
 void BM_BoxPlain(benchmark::State& state) { runPlain(state, inBox); }
 
 bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + kD >= 0.0; }
@@ -121,11 +137,13 @@ bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + k
 void BM_PlaneFilter(benchmark::State& state) {
     runFilter(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)), abovePlane);
 }
+void BM_PlaneEngine(benchmark::State& state) { runEngine(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD))); }
 void BM_PlanePlain(benchmark::State& state) { runPlain(state, abovePlane); }
 
 void BM_CylinderFilter(benchmark::State& state) {
     runFilter(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0), inCylinder);
 }
+void BM_CylinderEngine(benchmark::State& state) { runEngine(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0)); }
 void BM_CylinderPlain(benchmark::State& state) { runPlain(state, inCylinder); }
 
 bool inSlab(const ZTVector3d& q) { return std::fabs(kA * q.x + kB * q.y + kC * q.z + kD) <= 2.5; }
@@ -133,6 +151,7 @@ bool inSlab(const ZTVector3d& q) { return std::fabs(kA * q.x + kB * q.y + kC * q
 void BM_SlabFilter(benchmark::State& state) {
     runFilter(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0), inSlab);
 }
+void BM_SlabEngine(benchmark::State& state) { runEngine(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0)); }
 void BM_SlabPlain(benchmark::State& state) { runPlain(state, inSlab); }
 
 // The same view as a matrix, the same perspective written out, the same
@@ -170,6 +189,7 @@ private:
 };
 
 void BM_PolygonFilter(benchmark::State& state) { runFilter(state, makePolygon(), InPolygon()); }
+void BM_PolygonEngine(benchmark::State& state) { runEngine(state, makePolygon()); }
 void BM_PolygonPlain(benchmark::State& state) { runPlain(state, InPolygon()); }
 
 bool inBoth(const ZTVector3d& q) { return inBox(q) & inCylinder(q); }
@@ -181,19 +201,32 @@ void BM_MultipleFilter(benchmark::State& state) {
         Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
     runFilter(state, both, inBoth);
 }
+void BM_MultipleEngine(benchmark::State& state) {
+    ZTMultiSpatialFilter both;
+    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
+    both.AddFilter(
+        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
+    runEngine(state, both);
+}
 void BM_MultiplePlain(benchmark::State& state) { runPlain(state, inBoth); }
 
-BENCHMARK(BM_BoxFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaneFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlanePlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CylinderFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CylinderPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolygonFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolygonPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultipleFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultiplePlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", "managed", BM_BoxFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", "engine", BM_BoxEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", vlmztbench::kFloor, BM_BoxPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", "managed", BM_PlaneFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", "engine", BM_PlaneEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", vlmztbench::kFloor, BM_PlanePlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", "managed", BM_CylinderFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", "engine", BM_CylinderEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", vlmztbench::kFloor, BM_CylinderPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", "managed", BM_SlabFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", "engine", BM_SlabEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", vlmztbench::kFloor, BM_SlabPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", "managed", BM_PolygonFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", "engine", BM_PolygonEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", vlmztbench::kFloor, BM_PolygonPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", "managed", BM_MultipleFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", "engine", BM_MultipleEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", vlmztbench::kFloor, BM_MultiplePlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace

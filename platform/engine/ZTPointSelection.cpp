@@ -74,7 +74,6 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
     mVisibleOnly = settings.isVisiblePointsOnly();
     mDensity = settings.getDensity();
     mThin = mDensity > 0.0 && mDensity < 1.0;
-    std::uint64_t slots = 0;
     for (const ZTIterationSource& source : sources) {
         ZTScanData* data = source.data.get();
         if (!data) continue;
@@ -89,15 +88,12 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
         v.z = c.z();
         v.flags = c.flags();
         setUp(v);
+        // select finds a slot by halving.
+        if (!mViews.isEmpty() && (mViews.getLast().indexBase >> kSlotShift) >=
+                                     (source.indexBase >> kSlotShift)) {
+            return false;
+        }
         if (!mViews.append(v) || !mKeepAlive.append(source.data)) return false;
-        const std::uint64_t slot = source.indexBase >> kSlotShift;
-        if (slot + 1 > slots) slots = slot + 1;
-    }
-    if (slots > kLocalMask || !mViewOfSlot.resize(static_cast<std::uint32_t>(slots), 0u)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < mViews.getSize(); ++i) {
-        mViewOfSlot[static_cast<std::uint32_t>(mViews[i].indexBase >> kSlotShift)] = i + 1;
     }
     for (const ZTFilterUse& use : filters) {
         if (use.filter.get() && !mFilters.append(use)) return false;
@@ -151,19 +147,26 @@ void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
 
 bool ZTPointSelector::select(std::uint64_t index, Hit& hit) const noexcept {
     const std::uint64_t slot = index >> kSlotShift;
-    if (slot >= mViewOfSlot.getSize()) return false;
-    const std::uint32_t entry = mViewOfSlot[static_cast<std::uint32_t>(slot)];
-    if (entry == 0) return false;
-    const View& v = mViews[entry - 1];
+    std::uint32_t low = 0, high = mViews.getSize();
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if ((mViews[middle].indexBase >> kSlotShift) < slot) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == mViews.getSize() || (mViews[low].indexBase >> kSlotShift) != slot) return false;
+    const View& v = mViews[low];
     const std::uint64_t local = index & kLocalMask;
-    if (local >= v.count || !isCurrent(entry - 1)) return false;
+    if (local >= v.count || !isCurrent(low)) return false;
     const auto i = static_cast<std::uint32_t>(local);
     if (!keepsPoint(v, i)) return false;
     const ZTVector3T<double> p = v.place(i);
     for (const ZTFilterUse& use : mFilters) {
         if (!lets(use, use.filter->checkPoint(p))) return false;
     }
-    hit.view = entry - 1;
+    hit.view = low;
     hit.local = i;
     hit.position = p;
     return true;
@@ -180,6 +183,18 @@ void ZTPointSelector::seekAfter(Cursor& cursor, const Hit& hit) const noexcept {
 std::uint64_t ZTPointSelector::count() const noexcept {
     Cursor cursor;
     if (!prepare(cursor)) return 0;
+    return countAfter(cursor);
+}
+
+std::uint64_t ZTPointSelector::countAfter(const Cursor& from) const noexcept {
+    Cursor cursor;
+    if (!prepare(cursor)) return 0;
+    cursor.view = from.view;
+    cursor.local = from.local;
+    cursor.blockEnd = from.blockEnd;
+    cursor.test = from.test;
+    cursor.undecidedCount = from.undecidedCount;
+    for (std::uint32_t k = 0; k < from.undecidedCount; ++k) cursor.undecided[k] = from.undecided[k];
     std::uint64_t n = 0;
     const auto none = [](std::uint32_t, std::uint32_t, const ZTVector3T<double>&) {};
     while (const std::uint32_t got = take(cursor, ~std::uint32_t(0), none)) n += got;

@@ -79,7 +79,8 @@ public:
     ZTPointSelector(const ZTPointSelector&) = delete;
     ZTPointSelector& operator=(const ZTPointSelector&) = delete;
 
-    // False when storage cannot be had.
+    // False when storage cannot be had, or when the sources are not in
+    // ascending order of their slots, each slot once.
     bool init(const Foundation::ZTBuffer<ZTIterationSource>& sources,
               const ZTPointIteratorSettings& settings,
               const Foundation::ZTBuffer<ZTFilterUse>& filters) noexcept;
@@ -152,6 +153,8 @@ public:
 
     // Every point the iteration yields: their number, their box.
     std::uint64_t count() const noexcept;
+    // The points after the cursor; 0 also when no storage can be had.
+    std::uint64_t countAfter(const Cursor& cursor) const noexcept;
     Foundation::ZTBox boundingBox() const noexcept;
 
 private:
@@ -170,7 +173,6 @@ private:
     Foundation::ZTBuffer<View> mViews;
     Foundation::ZTBuffer<Foundation::ZTSharedPtr<ZTScanData>> mKeepAlive;
     Foundation::ZTBuffer<ZTFilterUse> mFilters;
-    Foundation::ZTBuffer<std::uint32_t> mViewOfSlot;  // 1 + view, or 0
     bool mVisibleOnly = false;
     bool mThin = false;
     double mDensity = 1.0;
