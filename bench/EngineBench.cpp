@@ -16,6 +16,8 @@
 
 #include "bench/BenchRatios.h"
 
+#include "platform/engine/ZTBoxSpatialFilter.h"
+#include "platform/engine/ZTPlaneSpatialFilter.h"
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTProject.h"
 #include "platform/engine/ZTProjectFile.h"
@@ -31,48 +33,32 @@ using V3 = Foundation::ZTVector3T<double>;
 constexpr std::uint32_t kLine = 1000;
 constexpr std::uint32_t kPoints = kLine * kLine;
 
-// Points kept by both the filters and the plain loops: x < 5 and y < 2.5 for
-// the box, x <= 5 for the half-space.
-class BoxFilter final : public ZTSpatialFilter {
-public:
-    FilterResult checkPoint(const V3& p) const override {
-        return p.x >= 0.0 && p.x < 5.0 && p.y >= 0.0 && p.y < 2.5 && p.z >= -2.0 && p.z <= 2.0
-                   ? FilterResult::Inside
-                   : FilterResult::Outside;
+// The engine's own filters: the box [0, 5] x [0, 2.5] x [-2, 2] keeping an
+// eighth of the points, the half-space x <= 5 keeping half.
+struct Box {
+    static ZTSharedPtr<ZTSpatialFilter> make() {
+        return ZTSharedPtr<ZTSpatialFilter>(
+            new Data::ZTBoxSpatialFilter(V3(0.0, 0.0, -2.0), V3(5.0, 2.5, 2.0)));
     }
-    FilterResult checkBox(const Foundation::ZTBox& b) const override {
-        if (b.max.x < 0.0 || b.min.x >= 5.0 || b.max.y < 0.0 || b.min.y >= 2.5 || b.max.z < -2.0 ||
-            b.min.z > 2.0) {
-            return FilterResult::Outside;
-        }
-        if (b.min.x >= 0.0 && b.max.x < 5.0 && b.min.y >= 0.0 && b.max.y < 2.5 && b.min.z >= -2.0 &&
-            b.max.z <= 2.0) {
-            return FilterResult::Inside;
-        }
-        return FilterResult::Intersection;
+    bool operator()(double x, double y, double z) const {
+        return x >= 0.0 && x <= 5.0 && y >= 0.0 && y <= 2.5 && z >= -2.0 && z <= 2.0;
     }
-    ZTSpatialFilter& transformBy(const Foundation::ZTTransform&) override { return *this; }
-    ZTSharedPtr<ZTSpatialFilter> clone() const override {
-        return ZTSharedPtr<ZTSpatialFilter>(new BoxFilter());
-    }
-    Data::FilterType getType() const override { return Data::FilterType::Box; }
 };
 
-class HalfSpaceFilter final : public ZTSpatialFilter {
-public:
-    FilterResult checkPoint(const V3& p) const override {
-        return p.x <= 5.0 ? FilterResult::Inside : FilterResult::Outside;
+struct HalfSpace {
+    static ZTSharedPtr<ZTSpatialFilter> make() {
+        return ZTSharedPtr<ZTSpatialFilter>(new Data::ZTPlaneSpatialFilter(
+            KvGePlane(KvGePoint3d(5.0, 0.0, 0.0), KvGeVector3d(-1.0, 0.0, 0.0))));
     }
-    FilterResult checkBox(const Foundation::ZTBox& b) const override {
-        if (b.max.x <= 5.0) return FilterResult::Inside;
-        if (b.min.x > 5.0) return FilterResult::Outside;
-        return FilterResult::Intersection;
+    // The plane's equation held as any plane's would be, not known when the
+    // loop is compiled.
+    HalfSpace() {
+        static volatile double held[4] = {-1.0, 0.0, 0.0, 5.0};
+        a = held[0], b = held[1], c = held[2], d = held[3];
     }
-    ZTSpatialFilter& transformBy(const Foundation::ZTTransform&) override { return *this; }
-    ZTSharedPtr<ZTSpatialFilter> clone() const override {
-        return ZTSharedPtr<ZTSpatialFilter>(new HalfSpaceFilter());
-    }
-    Data::FilterType getType() const override { return Data::FilterType::Plane; }
+    bool operator()(double x, double y, double z) const { return a * x + b * y + c * z + d >= 0.0; }
+
+    double a, b, c, d;
 };
 
 // A scan file and a project over it in a folder of their own, made once.
@@ -282,8 +268,7 @@ VLMZT_PAIRED("BatchLoop", vlmztbench::kFloor, BM_PlainLoop)->Unit(benchmark::kMi
 template <class Filter>
 void filteredBatches(benchmark::State& state) {
     Data::ZTProject& project = site().project();
-    const ZTSharedPtr<ZTSpatialFilter> filter(new Filter());
-    const auto id = project.addTemporarySpatialFilter(filter);
+    const auto id = project.addTemporarySpatialFilter(Filter::make());
     std::uint64_t kept = 0;
     for (auto _ : state) {
         auto it = project.createPointBatchIterator(readAll());
@@ -304,8 +289,7 @@ void filteredBatches(benchmark::State& state) {
 template <class Filter>
 void filteredRead(benchmark::State& state) {
     Data::ZTProject& project = site().project();
-    const ZTSharedPtr<ZTSpatialFilter> filter(new Filter());
-    const auto id = project.addTemporarySpatialFilter(filter);
+    const auto id = project.addTemporarySpatialFilter(Filter::make());
     std::uint64_t kept = 0;
     for (auto _ : state) {
         auto it = project.createPointIterator(readAll());
@@ -323,9 +307,10 @@ void filteredRead(benchmark::State& state) {
 }
 
 // The floors: each filter's predicate written inline over the columns.
-template <class Inside>
-void plainFilteredLoop(benchmark::State& state, Inside inside) {
+template <class Filter>
+void plainFilteredLoop(benchmark::State& state) {
     const Data::ZTScanColumns& c = site().columns();
+    const Filter inside;
     std::uint64_t kept = 0;
     for (auto _ : state) {
         double sum = 0.0;
@@ -344,20 +329,12 @@ void plainFilteredLoop(benchmark::State& state, Inside inside) {
     state.counters["kept"] = double(kept) / kPoints;
 }
 
-void BM_BoxFilteredBatches(benchmark::State& state) { filteredBatches<BoxFilter>(state); }
-void BM_BoxFilteredRead(benchmark::State& state) { filteredRead<BoxFilter>(state); }
-void BM_BoxPlainLoop(benchmark::State& state) {
-    plainFilteredLoop(state, [](double x, double y, double z) {
-        return x >= 0.0 && x < 5.0 && y >= 0.0 && y < 2.5 && z >= -2.0 && z <= 2.0;
-    });
-}
-void BM_HalfSpaceFilteredBatches(benchmark::State& state) {
-    filteredBatches<HalfSpaceFilter>(state);
-}
-void BM_HalfSpaceFilteredRead(benchmark::State& state) { filteredRead<HalfSpaceFilter>(state); }
-void BM_HalfSpacePlainLoop(benchmark::State& state) {
-    plainFilteredLoop(state, [](double x, double, double) { return x <= 5.0; });
-}
+void BM_BoxFilteredBatches(benchmark::State& state) { filteredBatches<Box>(state); }
+void BM_BoxFilteredRead(benchmark::State& state) { filteredRead<Box>(state); }
+void BM_BoxPlainLoop(benchmark::State& state) { plainFilteredLoop<Box>(state); }
+void BM_HalfSpaceFilteredBatches(benchmark::State& state) { filteredBatches<HalfSpace>(state); }
+void BM_HalfSpaceFilteredRead(benchmark::State& state) { filteredRead<HalfSpace>(state); }
+void BM_HalfSpacePlainLoop(benchmark::State& state) { plainFilteredLoop<HalfSpace>(state); }
 VLMZT_PAIRED("BoxRead", vlmztbench::kEngine, BM_BoxFilteredBatches)->Unit(benchmark::kMillisecond);
 VLMZT_PAIRED("BoxRead", "points", BM_BoxFilteredRead)->Unit(benchmark::kMillisecond);
 VLMZT_PAIRED("BoxRead", vlmztbench::kFloor, BM_BoxPlainLoop)->Unit(benchmark::kMillisecond);

@@ -103,15 +103,38 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
 
 bool ZTPointSelector::prepare(Cursor& cursor) const noexcept {
     cursor = Cursor();
-    return cursor.undecided.resize(mFilters.getSize(), 0u);
+    if (mFilters.isEmpty()) return true;
+    const std::uint32_t n = ZTScanColumns::kBlockSize;
+    return cursor.undecided.resize(mFilters.getSize(), 0u) && cursor.x.resize(n) &&
+           cursor.y.resize(n) && cursor.z.resize(n) && cursor.results.resize(n) &&
+           cursor.passed.resize(n);
 }
 
-bool ZTPointSelector::passes(const Cursor& cursor, const ZTVector3T<double>& p) const noexcept {
-    for (std::uint32_t k = 0; k < cursor.undecidedCount; ++k) {
-        const ZTFilterUse& use = mFilters[cursor.undecided[k]];
-        if (!lets(use, use.filter->checkPoint(p))) return false;
+void ZTPointSelector::testBlock(const View& v, Cursor& cursor) const noexcept {
+    const std::uint32_t first = cursor.blockFirst;
+    const std::uint32_t n = cursor.blockEnd - first;
+    // Held in locals: the byte stores below could otherwise change them.
+    double* const x = cursor.x.getData();
+    double* const y = cursor.y.getData();
+    double* const z = cursor.z.getData();
+    std::uint8_t* const passed = cursor.passed.getData();
+    const FilterResult* const results = cursor.results.getData();
+    // Points without a measurement are tested too: the tests are pure, and
+    // the loops stay plain.
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const ZTVector3T<double> p = v.place(first + k);
+        x[k] = p.x;
+        y[k] = p.y;
+        z[k] = p.z;
     }
-    return true;
+    for (std::uint32_t k = 0; k < n; ++k) passed[k] = 1;
+    for (std::uint32_t u = 0; u < cursor.undecidedCount; ++u) {
+        const ZTFilterUse& use = mFilters[cursor.undecided[u]];
+        use.filter->checkPoints(n, x, y, z, cursor.results.getData());
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (!lets(use, results[k])) passed[k] = 0;
+        }
+    }
 }
 
 void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
@@ -143,6 +166,10 @@ void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
         cursor.undecidedCount = 0;
     }
     cursor.test = mode == BlockMode::Test;
+    if (cursor.test) {
+        cursor.blockFirst = static_cast<std::uint32_t>(first);
+        testBlock(v, cursor);
+    }
 }
 
 bool ZTPointSelector::select(std::uint64_t index, Hit& hit) const noexcept {
@@ -189,12 +216,9 @@ std::uint64_t ZTPointSelector::count() const noexcept {
 std::uint64_t ZTPointSelector::countAfter(const Cursor& from) const noexcept {
     Cursor cursor;
     if (!prepare(cursor)) return 0;
+    // From the same place, its block classified again.
     cursor.view = from.view;
     cursor.local = from.local;
-    cursor.blockEnd = from.blockEnd;
-    cursor.test = from.test;
-    cursor.undecidedCount = from.undecidedCount;
-    for (std::uint32_t k = 0; k < from.undecidedCount; ++k) cursor.undecided[k] = from.undecided[k];
     std::uint64_t n = 0;
     const auto none = [](std::uint32_t, std::uint32_t, const ZTVector3T<double>&) {};
     while (const std::uint32_t got = take(cursor, ~std::uint32_t(0), none)) n += got;

@@ -360,7 +360,23 @@ const ZTBuffer<IZTPointAccessor*>& ZTScanPointIterator::getBatch() const {
 }
 
 void ZTScanPointIterator::readAttributes(std::uint32_t first, std::uint32_t end) const noexcept {
-    ZTPointBatchValues& values = mValues;
+    // Every column held in a local: the byte stores could otherwise change them.
+    struct Columns {
+        double* nx;
+        double* ny;
+        double* nz;
+        ZTVector4T<std::uint8_t>* color;
+        float* intensity;
+        std::uint8_t* normalizedIntensity;
+        std::uint8_t* classification;
+        std::int32_t* region;
+        std::uint8_t* flags;
+    };
+    const Columns values{mValues.nx.getData(),        mValues.ny.getData(),
+                         mValues.nz.getData(),        mValues.color.getData(),
+                         mValues.intensity.getData(), mValues.normalizedIntensity.getData(),
+                         mValues.classification.getData(), mValues.region.getData(),
+                         mValues.flags.getData()};
     const std::uint32_t* const local = mBatchLocal.getData();
     const ZTPointSelector::View& v = mSelector.view(mBatchView[first]);
     const ZTScanColumns& c = v.data->columns();
