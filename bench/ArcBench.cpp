@@ -90,11 +90,15 @@ void BM_CircleParamAtLength(benchmark::State& state) {
     for (const Span& span : s) {
         const double mine = arc.paramAtLength(span.from, span.to, span.to > 0.0, kTol);
         const double plain = plainParamAtLength(kRadius, span.from, span.to, span.to > 0.0);
-        if (!(std::fabs(mine - plain) <= 1e-9)) state.SkipWithError("the arc and the floor disagree");
+        if (!(std::fabs(mine - plain) <= 1e-9)) {
+            state.SkipWithError("the arc and the floor disagree");
+        }
     }
     for (auto _ : state) {
         double sum = 0.0;
-        for (const Span& span : s) sum += arc.paramAtLength(span.from, span.to, span.to > 0.0, kTol);
+        for (const Span& span : s) {
+            sum += arc.paramAtLength(span.from, span.to, span.to > 0.0, kTol);
+        }
         benchmark::DoNotOptimize(sum);
     }
 }

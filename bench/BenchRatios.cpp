@@ -27,8 +27,8 @@ bool split(const std::string& name, std::string& key, std::string& role) {
     const std::size_t first = name.find('/');
     if (first == std::string::npos) return false;
     const std::size_t second = name.find('/', first + 1);
-    role = name.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                              : second - first - 1);
+    role = name.substr(first + 1,
+                       second == std::string::npos ? std::string::npos : second - first - 1);
     key = name.substr(0, first);
     if (second != std::string::npos) key += name.substr(second);
     return true;
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     std::string format = "console";
     for (int i = 1; i < argc; ++i) {
         const char* flag = "--benchmark_format=";
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) format = argv[i] + std::strlen(flag);
+        const std::size_t length = std::strlen(flag);
+        if (std::strncmp(argv[i], flag, length) == 0) format = argv[i] + length;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     if (format == "json") {
         shown = std::make_unique<benchmark::JSONReporter>();
     } else {
-        shown = std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OO_Tabular);
+        using Console = benchmark::ConsoleReporter;
+        shown = std::make_unique<Console>(Console::OO_Tabular);
     }
     vlmztbench::RatioReporter reporter(std::move(shown), format == "console");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -166,7 +166,7 @@ void BM_LoadFloor(benchmark::State& state) {
             state.SkipWithError("not the layout Site writes");
             break;
         }
-        const std::uint32_t n = std::uint32_t(std::strtoul(bytes.data() + vertex + 15, nullptr, 10));
+        const auto n = std::uint32_t(std::strtoul(bytes.data() + vertex + 15, nullptr, 10));
         const char* record = bytes.data() + end + std::strlen(kHeaderEnd);
         if (std::size_t(record - bytes.data()) + std::size_t(n) * kRecord > got) {
             state.SkipWithError("short file");

@@ -188,7 +188,9 @@ bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + k
 void BM_PlaneFilter(benchmark::State& state) {
     runFilter(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)), abovePlane);
 }
-void BM_PlaneEngine(benchmark::State& state) { runEngine(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD))); }
+void BM_PlaneEngine(benchmark::State& state) {
+    runEngine(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)));
+}
 void BM_PlaneEnginePoints(benchmark::State& state) {
     runEnginePoints(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)));
 }
@@ -197,7 +199,9 @@ void BM_PlanePlain(benchmark::State& state) { runPlain(state, abovePlane); }
 void BM_CylinderFilter(benchmark::State& state) {
     runFilter(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0), inCylinder);
 }
-void BM_CylinderEngine(benchmark::State& state) { runEngine(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0)); }
+void BM_CylinderEngine(benchmark::State& state) {
+    runEngine(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0));
+}
 void BM_CylinderEnginePoints(benchmark::State& state) {
     runEnginePoints(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0));
 }
@@ -208,7 +212,9 @@ bool inSlab(const ZTVector3d& q) { return std::fabs(kA * q.x + kB * q.y + kC * q
 void BM_SlabFilter(benchmark::State& state) {
     runFilter(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0), inSlab);
 }
-void BM_SlabEngine(benchmark::State& state) { runEngine(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0)); }
+void BM_SlabEngine(benchmark::State& state) {
+    runEngine(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0));
+}
 void BM_SlabEnginePoints(benchmark::State& state) {
     runEnginePoints(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0));
 }
@@ -257,27 +263,19 @@ void BM_PolygonPlain(benchmark::State& state) { runPlain(state, InPolygon()); }
 
 bool inBoth(const ZTVector3d& q) { return inBox(q) & inCylinder(q); }
 
-void BM_MultipleFilter(benchmark::State& state) {
-    ZTMultiSpatialFilter both;
-    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
-    both.AddFilter(
-        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
-    runFilter(state, both, inBoth);
-}
-void BM_MultipleEngine(benchmark::State& state) {
-    ZTMultiSpatialFilter both;
-    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
-    both.AddFilter(
-        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
-    runEngine(state, both);
-}
-void BM_MultipleEnginePoints(benchmark::State& state) {
-    ZTMultiSpatialFilter both;
-    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
-    both.AddFilter(
-        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
-    runEnginePoints(state, both);
-}
+// The box and the cylinder together.
+struct Both {
+    Both() {
+        filter.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
+        filter.AddFilter(
+            Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
+    }
+    ZTMultiSpatialFilter filter;
+};
+
+void BM_MultipleFilter(benchmark::State& state) { runFilter(state, Both().filter, inBoth); }
+void BM_MultipleEngine(benchmark::State& state) { runEngine(state, Both().filter); }
+void BM_MultipleEnginePoints(benchmark::State& state) { runEnginePoints(state, Both().filter); }
 void BM_MultiplePlain(benchmark::State& state) { runPlain(state, inBoth); }
 
 VLMZT_PAIRED("BoxFilter", "managed", BM_BoxFilter)->Unit(benchmark::kMillisecond);

@@ -80,8 +80,8 @@ public:
         }
         if (D::ZTProjectFile::write(mFolder / "bench.ztp", record) != F::ZTCode::ztOK) return;
         F::ZTCode code = F::ZTCode::ztFailed;
-        mProject = D::ZTProject::loadFromFile(F::ZTString((mFolder / "bench.ztp").u16string().c_str()),
-                                              access, D::ZTProjectUserEdits::None, code);
+        const F::ZTString path((mFolder / "bench.ztp").u16string().c_str());
+        mProject = D::ZTProject::loadFromFile(path, access, D::ZTProjectUserEdits::None, code);
     }
     ~BenchProject() {
         mProject.release();
@@ -267,22 +267,29 @@ constexpr std::uint32_t kPointsPerScan = 16;
 const BenchProject& projectOf(std::uint32_t scans) {
     static std::map<std::uint32_t, std::unique_ptr<BenchProject>> projects;
     auto& held = projects[scans];
-    if (!held) held = std::make_unique<BenchProject>(scans, kPointsPerScan, D::ZTFileAccess::ReadWrite);
+    if (!held) {
+        held = std::make_unique<BenchProject>(scans, kPointsPerScan, D::ZTFileAccess::ReadWrite);
+    }
     return *held;
 }
 
 // Edit k touches point 3 of scan k modulo the number of scans.
 std::uint64_t editedIndex(std::uint64_t k, std::uint32_t scans) {
-    return (std::uint64_t(k % scans) << 40) | 3;
+    return (std::uint64_t(k % scans) << D::ZTPointSelector::kSlotShift) | 3;
+}
+
+// The project of the benchmark's number of scans; null, and the benchmark
+// skipped, when it could not be written.
+D::ZTProject* editedProject(benchmark::State& state) {
+    D::ZTProject* engine = projectOf(static_cast<std::uint32_t>(state.range(0))).get();
+    if (!engine) state.SkipWithError("the project could not be written");
+    return engine;
 }
 
 void BM_ModifyPoint_Managed(benchmark::State& state) {
     const auto scans = static_cast<std::uint32_t>(state.range(0));
-    D::ZTProject* engine = projectOf(scans).get();
-    if (!engine) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
+    D::ZTProject* engine = editedProject(state);
+    if (!engine) return;
     M::ZTProject wrapper(engine);
     const auto settings = Runtime::makeRef<M::ZTPointIteratorSettings>(false, false, -1.0);
     M::ZTPoint point;
@@ -299,11 +306,8 @@ void BM_ModifyPoint_Managed(benchmark::State& state) {
 
 void BM_ModifyPoint_Floor(benchmark::State& state) {
     const auto scans = static_cast<std::uint32_t>(state.range(0));
-    D::ZTProject* engine = projectOf(scans).get();
-    if (!engine) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
+    D::ZTProject* engine = editedProject(state);
+    if (!engine) return;
     D::ZTPointEdit change;
     change.mask = D::ZTPointEdit::kAllFields;
     change.normal[2] = 1.0;
@@ -311,9 +315,11 @@ void BM_ModifyPoint_Floor(benchmark::State& state) {
     std::uint64_t k = 0;
     for (auto _ : state) {
         const std::uint64_t index = editedIndex(k, scans);
-        D::ZTScanData& data = *engine->getScanAt(std::int32_t(index >> 40))->data();
+        const auto slot = std::int32_t(index >> D::ZTPointSelector::kSlotShift);
+        D::ZTScanData& data = *engine->getScanAt(slot)->data();
         change.color = {std::uint8_t(k), 1, 2, 255};
-        if (!data.edits().apply(std::uint32_t(index & 0xffffffffff), change, data.columns().size())) {
+        const auto local = std::uint32_t(index & D::ZTPointSelector::kLocalMask);
+        if (!data.edits().apply(local, change, data.columns().size())) {
             state.SkipWithError("the edit failed");
         }
         data.setEditsTouched(true);

@@ -29,8 +29,7 @@ public:
           mNormalizedIntensity(values.normalizedIntensity[k]),
           mRegion(values.region[k]),
           mHasItensity((values.flags[k] & Data::ZTPointBatchValues::kHasIntensity) != 0),
-          mHasClassification((values.flags[k] & Data::ZTPointBatchValues::kHasClassification) !=
-                             0),
+          mHasClassification((values.flags[k] & Data::ZTPointBatchValues::kHasClassification) != 0),
           mIndex(values.index[k]) {
         mClassification = mHasClassification ? values.classification[k] : 0;
         mIntensity = mHasItensity ? values.intensity[k] : 0.0f;

@@ -166,8 +166,8 @@ Runtime::Ref<Runtime::List<ZTPoint>> ZTProject::GetPointsByBatchIteration(
 bool ZTProject::ModifyPoint(const ZTPoint& point,
                             const Runtime::Ref<ZTPointIteratorSettings>& settings) {
     const Data::ZTProject& p = project();
-    const auto iterator =
-        p.createPointBatchIteratorOfPoint(orvixIterationSettings(*settings, 0.0), point.get_Index());
+    const auto iterator = p.createPointBatchIteratorOfPoint(orvixIterationSettings(*settings, 0.0),
+                                                            point.get_Index());
     return modifyPoint(iterator.get(), point);
 }
 

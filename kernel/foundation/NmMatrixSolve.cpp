@@ -23,6 +23,7 @@ constexpr double kNoisePerTerm = 8.0 * std::numeric_limits<double>::epsilon();
 // The small orders the geometry solves get loops of a bound known when
 // compiling, laid out flat; the operations and their order are those of any
 // other order. Order 0 stands for an order known only at run time.
+#define KVGE_FLAT _Pragma("GCC unroll 4")
 template <int Order>
 int orderOf(int n) noexcept {
     return Order > 0 ? Order : n;
@@ -37,20 +38,18 @@ auto bySize(int n, const Solve& solve) noexcept {
 
 // a is square of the order, row-major; pivots has that many entries.
 template <int Order>
-int croutColumnsOf(double* const a, const int order, NmIntVector& pivots, const double tol) noexcept {
+int croutColumnsOf(double* const a, const int order, NmIntVector& pivots,
+                   const double tol) noexcept {
     const int n = orderOf<Order>(order);
     const std::size_t stride = static_cast<std::size_t>(n);
-    #pragma GCC unroll 4
-    for (int k = 0; k < n; ++k) {
+    KVGE_FLAT for (int k = 0; k < n; ++k) {
         const double noise = kNoisePerTerm * (k + 1);
         const double* const columnK = a + k;  // columnK[m * stride] is a(m, k)
-        #pragma GCC unroll 4
-        for (int i = 0; i < k; ++i) {
+        KVGE_FLAT for (int i = 0; i < k; ++i) {
             double* const rowI = a + static_cast<std::size_t>(i) * stride;
             double sum = rowI[k];
             double magnitude = std::fabs(sum);
-            #pragma GCC unroll 4
-            for (int m = 0; m < i; ++m) {
+            KVGE_FLAT for (int m = 0; m < i; ++m) {
                 const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
@@ -60,13 +59,11 @@ int croutColumnsOf(double* const a, const int order, NmIntVector& pivots, const 
         }
         int p = k;
         double largest = 0.0;
-        #pragma GCC unroll 4
-        for (int i = k; i < n; ++i) {
+        KVGE_FLAT for (int i = k; i < n; ++i) {
             double* const rowI = a + static_cast<std::size_t>(i) * stride;
             double sum = rowI[k];
             double magnitude = std::fabs(sum);
-            #pragma GCC unroll 4
-            for (int m = 0; m < k; ++m) {
+            KVGE_FLAT for (int m = 0; m < k; ++m) {
                 const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
@@ -83,8 +80,7 @@ int croutColumnsOf(double* const a, const int order, NmIntVector& pivots, const 
         if (p != k) {
             double* const rowP = a + static_cast<std::size_t>(p) * stride;
             double* const rowK = a + static_cast<std::size_t>(k) * stride;
-            #pragma GCC unroll 4
-            for (int j = 0; j < n; ++j) std::swap(rowP[j], rowK[j]);
+            KVGE_FLAT for (int j = 0; j < n; ++j) std::swap(rowP[j], rowK[j]);
         }
     }
     return n;
@@ -94,11 +90,9 @@ int croutColumnsOf(double* const a, const int order, NmIntVector& pivots, const 
 template <int Order>
 bool hasZeroRow(const double* const a, const int order) noexcept {
     const int n = orderOf<Order>(order);
-    #pragma GCC unroll 4
-    for (int i = 0; i < n; ++i) {
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
         double largest = 0.0;
-        #pragma GCC unroll 4
-        for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(a[i * n + j]));
+        KVGE_FLAT for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(a[i * n + j]));
         if (!(largest > kZeroRow)) return true;
     }
     return false;
@@ -107,28 +101,24 @@ bool hasZeroRow(const double* const a, const int order) noexcept {
 // The forward and backward passes of both substitutions; with `skipLeading`
 // the forward sums start at the first non-zero of the permuted right-hand side.
 template <int Order>
-void substituteOf(const double* const a, const int order, const NmIntVector& pivots,
-                  NmVector& b, const bool skipLeading) noexcept {
+void substituteOf(const double* const a, const int order, const NmIntVector& pivots, NmVector& b,
+                  const bool skipLeading) noexcept {
     const int n = orderOf<Order>(order);
     int first = skipLeading ? -1 : 0;
-    #pragma GCC unroll 4
-    for (int i = 0; i < n; ++i) {
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
         const int p = pivots[i];
         double sum = b[p];
         b[p] = b[i];
         if (first >= 0) {
-            #pragma GCC unroll 4
-            for (int j = first; j < i; ++j) sum -= a[i * n + j] * b[j];
+            KVGE_FLAT for (int j = first; j < i; ++j) sum -= a[i * n + j] * b[j];
         } else if (sum != 0.0) {
             first = i;
         }
         b[i] = sum / a[i * n + i];
     }
-    #pragma GCC unroll 4
-    for (int i = n - 2; i >= 0; --i) {
+    KVGE_FLAT for (int i = n - 2; i >= 0; --i) {
         double sum = b[i];
-        #pragma GCC unroll 4
-        for (int j = i + 1; j < n; ++j) sum -= a[i * n + j] * b[j];
+        KVGE_FLAT for (int j = i + 1; j < n; ++j) sum -= a[i * n + j] * b[j];
         b[i] = sum;
     }
 }
@@ -139,15 +129,12 @@ template <int Order>
 int choleskyOf(double* const a, const int order, const std::size_t stride, NmVector& b,
                const double tol) noexcept {
     const int n = orderOf<Order>(order);
-    #pragma GCC unroll 4
-    for (int i = 0; i < n; ++i) {
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
         double* const rowI = a + static_cast<std::size_t>(i) * stride;
-        #pragma GCC unroll 4
-        for (int j = i; j < n; ++j) {
+        KVGE_FLAT for (int j = i; j < n; ++j) {
             double* const rowJ = a + static_cast<std::size_t>(j) * stride;
             double c = rowI[j];
-            #pragma GCC unroll 4
-            for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
+            KVGE_FLAT for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
             if (j == i) {
                 if (!(c > tol)) return i + 1;
                 rowI[i] = std::sqrt(c);
@@ -156,19 +143,16 @@ int choleskyOf(double* const a, const int order, const std::size_t stride, NmVec
             }
         }
     }
-    #pragma GCC unroll 4
-    for (int i = 0; i < n; ++i) {
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
         const double* const rowI = a + static_cast<std::size_t>(i) * stride;
         double sum = b[i];
-        #pragma GCC unroll 4
-        for (int k = 0; k < i; ++k) sum -= rowI[k] * b[k];
+        KVGE_FLAT for (int k = 0; k < i; ++k) sum -= rowI[k] * b[k];
         b[i] = sum / rowI[i];
     }
-    #pragma GCC unroll 4
-    for (int i = n - 1; i >= 0; --i) {
+    KVGE_FLAT for (int i = n - 1; i >= 0; --i) {
         double sum = b[i];
-        #pragma GCC unroll 4
-        for (int k = i + 1; k < n; ++k) sum -= a[static_cast<std::size_t>(k) * stride + i] * b[k];
+        KVGE_FLAT for (int k = i + 1; k < n; ++k) sum -=
+            a[static_cast<std::size_t>(k) * stride + i] * b[k];
         b[i] = sum / a[static_cast<std::size_t>(i) * stride + i];
     }
     return 0;

@@ -63,12 +63,13 @@ inline ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::pointResult(
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;
 }
 
-ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::checkPoint(const ZTVector3T<double>& point) const {
+ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
     return pointResult(point);
 }
 
-void ZTBoxSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
-                                      FilterResult* results) const {
+void ZTBoxSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                     const double* z, FilterResult* results) const {
     checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 

@@ -35,12 +35,13 @@ inline ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::pointResult(
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;
 }
 
-ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::checkPoint(const ZTVector3T<double>& point) const {
+ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
     return pointResult(point);
 }
 
-void ZTCylinderSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
-                                           FilterResult* results) const {
+void ZTCylinderSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                          const double* z, FilterResult* results) const {
     checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 

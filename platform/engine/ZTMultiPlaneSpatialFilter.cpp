@@ -53,13 +53,15 @@ inline ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::pointResult(
     return FilterResult::Inside;
 }
 
-ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::checkPoint(const Foundation::ZTVector3T<double>& point) const {
+ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::checkPoint(
+    const Foundation::ZTVector3T<double>& point) const {
     return pointResult(point);
 }
 
-void ZTMultiPlaneSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
-                                             FilterResult* results) const {
-    checkEach(n, x, y, z, results, [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
+void ZTMultiPlaneSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                            const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results,
+              [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 // Outside only when one half-space alone misses the box: a box beyond a

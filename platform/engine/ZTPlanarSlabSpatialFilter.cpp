@@ -32,13 +32,15 @@ inline ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::pointResult(
                                                          : FilterResult::Outside;
 }
 
-ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkPoint(const Foundation::ZTVector3T<double>& point) const {
+ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkPoint(
+    const Foundation::ZTVector3T<double>& point) const {
     return pointResult(point);
 }
 
-void ZTPlanarSlabSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
-                                             FilterResult* results) const {
-    checkEach(n, x, y, z, results, [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
+void ZTPlanarSlabSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                            const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results,
+              [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkBox(

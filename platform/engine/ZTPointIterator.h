@@ -73,8 +73,8 @@ public:
         if (ok && (fields & kIndices)) ok = index.resize(n);
         if (ok && (fields & kAttributes)) {
             ok = nx.resize(n) && ny.resize(n) && nz.resize(n) && color.resize(n) &&
-                 intensity.resize(n) && normalizedIntensity.resize(n) &&
-                 classification.resize(n) && region.resize(n) && flags.resize(n);
+                 intensity.resize(n) && normalizedIntensity.resize(n) && classification.resize(n) &&
+                 region.resize(n) && flags.resize(n);
         }
         return ok;
     }

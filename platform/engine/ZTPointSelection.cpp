@@ -89,8 +89,8 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
         v.flags = c.flags();
         setUp(v);
         // select finds a slot by halving.
-        if (!mViews.isEmpty() && (mViews.getLast().indexBase >> kSlotShift) >=
-                                     (source.indexBase >> kSlotShift)) {
+        if (!mViews.isEmpty() &&
+            (mViews.getLast().indexBase >> kSlotShift) >= (source.indexBase >> kSlotShift)) {
             return false;
         }
         if (!mViews.append(v) || !mKeepAlive.append(source.data)) return false;

@@ -150,12 +150,13 @@ inline ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::pointResult(
     return insidePolygon(image.x, image.y) ? FilterResult::Inside : FilterResult::Outside;
 }
 
-ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::checkPoint(const ZTVector3T<double>& point) const {
+ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
     return pointResult(point);
 }
 
-void ZTPolygonSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
-                                          FilterResult* results) const {
+void ZTPolygonSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                         const double* z, FilterResult* results) const {
     checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 

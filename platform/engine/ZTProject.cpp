@@ -415,30 +415,19 @@ ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings
                                        mWritable && !settings.isReadOnly());
 }
 
-namespace {
-
-template <class Interface>
-ZTSharedPtr<Interface> held(ZTScanPointIterator* it) noexcept {
-    if (!it) return {};
-    ZTSharedPtr<Interface> holder(static_cast<Interface*>(it));
-    return holder.get() ? holder : ZTSharedPtr<Interface>();
-}
-
-}  // namespace
-
 ZTSharedPtr<IZTPointIterator> ZTProject::createPointIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
     const ZTBuffer<ZTIterationSource> from = sources();
     // A failed copy would silently lose scans.
     if (from.getSize() != mMembers.size()) return {};
-    return held<IZTPointIterator>(iterator(settings, from));
+    return ZTScanPointIterator::held<IZTPointIterator>(iterator(settings, from));
 }
 
 ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
     const ZTBuffer<ZTIterationSource> from = sources();
     if (from.getSize() != mMembers.size()) return {};
-    return held<IZTPointBatchIterator>(iterator(settings, from));
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
 }
 
 ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIteratorOfPoint(
@@ -454,7 +443,7 @@ ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIteratorOfPoint(
     source.data = member->scan->data();
     source.indexBase = slot << ZTPointSelector::kSlotShift;
     if (!from.append(source)) return {};
-    return held<IZTPointBatchIterator>(iterator(settings, from));
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
 }
 
 // ---------------------------------------------------------------------------

@@ -160,9 +160,9 @@ private:
     int findScan(const Foundation::ZTString& id) const noexcept;
     Foundation::ZTBuffer<ZTFilterUse> filterUses() const noexcept;
     Foundation::ZTBuffer<ZTIterationSource> sources() const noexcept;
-    ZTScanPointIterator* iterator(const ZTPointIteratorSettings& settings,
-                                  const Foundation::ZTBuffer<ZTIterationSource>& from) const
-        noexcept;
+    ZTScanPointIterator* iterator(
+        const ZTPointIteratorSettings& settings,
+        const Foundation::ZTBuffer<ZTIterationSource>& from) const noexcept;
     std::filesystem::path editsPath() const;
     // The edits on disk that the ones in memory are laid over: those of a
     // project loaded without them, until they are cleared.

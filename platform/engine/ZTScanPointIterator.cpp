@@ -372,10 +372,14 @@ void ZTScanPointIterator::readAttributes(std::uint32_t first, std::uint32_t end)
         std::int32_t* region;
         std::uint8_t* flags;
     };
-    const Columns values{mValues.nx.getData(),        mValues.ny.getData(),
-                         mValues.nz.getData(),        mValues.color.getData(),
-                         mValues.intensity.getData(), mValues.normalizedIntensity.getData(),
-                         mValues.classification.getData(), mValues.region.getData(),
+    const Columns values{mValues.nx.getData(),
+                         mValues.ny.getData(),
+                         mValues.nz.getData(),
+                         mValues.color.getData(),
+                         mValues.intensity.getData(),
+                         mValues.normalizedIntensity.getData(),
+                         mValues.classification.getData(),
+                         mValues.region.getData(),
                          mValues.flags.getData()};
     const std::uint32_t* const local = mBatchLocal.getData();
     const ZTPointSelector::View& v = mSelector.view(mBatchView[first]);
@@ -427,10 +431,9 @@ void ZTScanPointIterator::readAttributes(std::uint32_t first, std::uint32_t end)
         values.classification[k] = classificationOf(c, nullptr, local[k]);
         values.region[k] = regionOf(c, local[k]);
     }
-    const std::uint8_t flags = readOnly |
-                               (hasClassificationOf(c, nullptr) ? ZTPointBatchValues::kHasClassification
-                                                                : 0) |
-                               (c.has(kColumnIntensities) ? ZTPointBatchValues::kHasIntensity : 0);
+    const std::uint8_t flags =
+        readOnly | (hasClassificationOf(c, nullptr) ? ZTPointBatchValues::kHasClassification : 0) |
+        (c.has(kColumnIntensities) ? ZTPointBatchValues::kHasIntensity : 0);
     for (std::uint32_t k = first; k < end; ++k) values.flags[k] = flags;
 
     const ZTUserEdits& edits = v.data->edits();
@@ -483,6 +486,8 @@ bool ZTScanPointIterator::holdWrite(const ZTPointSelector::View& view, std::uint
     pending.generation = view.generation;
     pending.local = local;
     pending.change = change;
+    // Room for the writes of one point at once rather than growing write by write.
+    if (mPending.getCapacity() == 0) mPending.reserve(8);
     return mPending.append(pending);
 }
 

@@ -87,6 +87,15 @@ private:
 class ZTScanPointIterator final : public IZTPointBatchIterator,
                                   public KvGeHeapObject<ZTScanPointIterator> {
 public:
+    // The iterator held as one of its interfaces; empty without one, or when
+    // the holder cannot be had.
+    template <class Interface>
+    static Foundation::ZTSharedPtr<Interface> held(ZTScanPointIterator* iterator) noexcept {
+        if (!iterator) return {};
+        Foundation::ZTSharedPtr<Interface> holder(static_cast<Interface*>(iterator));
+        return holder.get() ? holder : Foundation::ZTSharedPtr<Interface>();
+    }
+
     // Null when storage cannot be had. Write accessors only when writable.
     static ZTScanPointIterator* create(const Foundation::ZTBuffer<ZTIterationSource>& sources,
                                        const ZTPointIteratorSettings& settings,

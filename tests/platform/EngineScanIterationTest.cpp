@@ -398,8 +398,8 @@ TEST_F(EngineScanIteration, RemainingCountsAreWhatIsStillYielded) {
     ASSERT_TRUE(filters.append(use));
     for (const auto& s : {settings(), settings(true, true), settings(true, true, 0.3)}) {
         for (const bool filtered : {false, true}) {
-            SCOPED_TRACE(testing::Message() << s.isVisiblePointsOnly() << s.getDensity()
-                                            << filtered);
+            SCOPED_TRACE(testing::Message()
+                         << s.isVisiblePointsOnly() << s.getDensity() << filtered);
             ZTSharedPtr<IZTPointBatchIterator> it(Data::ZTScanPointIterator::create(
                 sources, s, filtered ? filters : Foundation::ZTBuffer<Data::ZTFilterUse>(), false));
             ASSERT_TRUE(it.get());

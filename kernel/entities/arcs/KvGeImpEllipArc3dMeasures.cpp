@@ -169,8 +169,7 @@ double KvGeImpEllipArc3d::ellipseLength(double from, double to, double tol) cons
     const double hi = std::max(from, to);
     const double reach = std::max(std::fabs(mMajorRadius), std::fabs(mMinorRadius));
     const double width = hi - lo;
-    const double relTol =
-        reach > 0.0 && width > 0.0 ? kLengthMargin * tol / (reach * width) : tol;
+    const double relTol = reach > 0.0 && width > 0.0 ? kLengthMargin * tol / (reach * width) : tol;
     // Beyond two turns, whole turns are one turn's length each.
     const double turns = width > 2.0 * kTwoPi ? std::floor(width / kTwoPi) - 1.0 : 0.0;
     double total = 0.0;

@@ -310,8 +310,8 @@ TEST_F(ZTProjectFiles, EditsThatCannotBeMadeAnswerFalse) {
 TEST_F(ZTProjectFiles, ReadersGiveExactlyWhatTheEnginesAccessorsReport) {
     F::ZTCode code = F::ZTCode::ztFailed;
     const auto engine =
-        D::ZTProject::loadFromFile(F::ZTString(path.u16string().c_str()), D::ZTFileAccess::ReadWrite,
-                                   D::ZTProjectUserEdits::All, code);
+        D::ZTProject::loadFromFile(F::ZTString(path.u16string().c_str()),
+                                   D::ZTFileAccess::ReadWrite, D::ZTProjectUserEdits::All, code);
     ASSERT_TRUE(engine.get());
     M::ZTProject project(engine.get());
     const Points all = project.GetPoints(reading());

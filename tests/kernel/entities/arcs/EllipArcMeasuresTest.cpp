@@ -182,10 +182,10 @@ TEST(ArcLength, CirclesInClosedFormAgreeWithTheIntegralOfTheirSpeed) {
         double from, to;
     };
     for (const Arc* arc : {&placed, &big}) {
-        for (const Span& span : {Span{0.4, 2.9}, Span{-6.5, 0.25}, Span{0.3, 0.3 + 1e-9},
-                                 Span{-1.0, 11.0}}) {
-            SCOPED_TRACE(testing::Message() << arc->majorRadius() << ": " << span.from << ", "
-                                            << span.to);
+        for (const Span& span :
+             {Span{0.4, 2.9}, Span{-6.5, 0.25}, Span{0.3, 0.3 + 1e-9}, Span{-1.0, 11.0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << arc->majorRadius() << ": " << span.from << ", " << span.to);
             const double expected = double(fineLength(*arc, span.from, span.to));
             // Counter-clockwise by whole turns: the fine length less its turns.
             const double turns = std::floor((span.to - span.from) / kTwoPi);
