@@ -1,5 +1,6 @@
 #include "platform/engine/ZTProject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -448,31 +449,44 @@ ZTBuffer<ZTFilterUse> ZTProject::filterUses() const noexcept {
     return out;
 }
 
-ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings) const noexcept {
-    const ZTBuffer<ZTIterationSource> from = sources();
+ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings,
+                                         const ZTBuffer<ZTIterationSource>& from) const noexcept {
     const ZTBuffer<ZTFilterUse> filters = filterUses();
-    // A failed copy would silently lose scans or filters.
-    if (from.getSize() != mMembers.size() || filters.getSize() != mFilters.size() + mClips.size()) {
-        return nullptr;
-    }
+    // A failed copy would silently lose filters.
+    if (filters.getSize() != mFilters.size() + mClips.size()) return nullptr;
     return ZTScanPointIterator::create(from, settings, filters,
                                        mWritable && !settings.isReadOnly());
 }
 
 ZTSharedPtr<IZTPointIterator> ZTProject::createPointIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    ZTScanPointIterator* it = iterator(settings);
-    if (!it) return {};
-    ZTSharedPtr<IZTPointIterator> held(static_cast<IZTPointIterator*>(it));
-    return held.get() ? held : ZTSharedPtr<IZTPointIterator>();
+    const ZTBuffer<ZTIterationSource> from = sources();
+    // A failed copy would silently lose scans.
+    if (from.getSize() != mMembers.size()) return {};
+    return ZTScanPointIterator::held<IZTPointIterator>(iterator(settings, from));
 }
 
 ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    ZTScanPointIterator* it = iterator(settings);
-    if (!it) return {};
-    ZTSharedPtr<IZTPointBatchIterator> held(static_cast<IZTPointBatchIterator*>(it));
-    return held.get() ? held : ZTSharedPtr<IZTPointBatchIterator>();
+    const ZTBuffer<ZTIterationSource> from = sources();
+    if (from.getSize() != mMembers.size()) return {};
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
+}
+
+ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIteratorOfPoint(
+    const ZTPointIteratorSettings& settings, std::uint64_t index) const noexcept {
+    // Members keep the ascending order of their slots.
+    const std::uint64_t slot = index >> ZTPointSelector::kSlotShift;
+    const auto member =
+        std::lower_bound(mMembers.begin(), mMembers.end(), slot,
+                         [](const Member& m, std::uint64_t s) { return m.slot < s; });
+    if (member == mMembers.end() || member->slot != slot) return {};
+    ZTBuffer<ZTIterationSource> from;
+    ZTIterationSource source;
+    source.data = member->scan->data();
+    source.indexBase = slot << ZTPointSelector::kSlotShift;
+    if (!from.append(source)) return {};
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
 }
 
 // ---------------------------------------------------------------------------
