@@ -375,7 +375,7 @@ TEST_F(EngineScanIteration, BatchValuesAreWhatTheAccessorsReport) {
     ASSERT_TRUE(it->moveToNextBatch(50));
     std::vector<std::uint8_t> drop(kPoints, 0);
     drop[2] = 1;
-    scan->data()->compact(drop.data());
+    scan->data()->compact(drop.data(), Data::ZTUserEdits());
     const auto* v = it->readBatchValues(Data::ZTPointBatchValues::kAllFields);
     ASSERT_NE(v, nullptr);
     expectValuesOfAccessors(*it, *v);
