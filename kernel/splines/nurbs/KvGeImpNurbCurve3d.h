@@ -277,8 +277,9 @@ public:
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
                                     const KvGeImpInterval& range, bool oriented) const override;
     // With C1 breaks or cusps, the curve base's search on each smooth piece
-    // (stopping short of cusps), each point recorded once; else the curve
-    // base's. True when a piece's search succeeded.
+    // (stopping short of cusps, whose own points are tested apart), each
+    // point recorded once; else the curve base's. True when anything was
+    // found.
     bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
                        KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
     // Mode 1, then span by span: each non-empty span refined until every

@@ -2,7 +2,6 @@
 #include "tests/kernel/entities/curve/CurveContract.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
@@ -12,41 +11,26 @@
 #include "kernel/splines/nurbs/KvGeCubicSplineCurve3d.h"
 #include "kernel/splines/nurbs/KvGeNurbCurve2d.h"
 #include "kernel/splines/nurbs/KvGeNurbCurve3d.h"
+#include "tests/kernel/splines/NurbsTestCurves.h"
+#include "tests/kernel/splines/SplineTestSupport.h"
 
 namespace {
 
 using namespace kvtest;
 using T = KvGeEntityType;
 
-KvGeKnotVector knots(std::initializer_list<double> values) {
-    KvGeKnotVector k(kvGeKnotTolerance);
-    for (double v : values) k.append(v);
-    return k;
-}
-
-KvGePoint3dArray points3d(std::initializer_list<KvGePoint3d> values) {
-    KvGePoint3dArray p;
-    for (const KvGePoint3d& v : values) p.append(v);
-    return p;
-}
-
-KvGePoint2dArray points2d(std::initializer_list<KvGePoint2d> values) {
-    KvGePoint2dArray p;
-    for (const KvGePoint2d& v : values) p.append(v);
-    return p;
-}
-
-KvGeDoubleArray weights(std::initializer_list<double> values) {
-    KvGeDoubleArray w;
-    for (double v : values) w.append(v);
-    return w;
+// The plane's points of the list, z dropped.
+KvGePoint2dArray flat(const KvGePoint3dArray& points) {
+    KvGePoint2dArray plane;
+    for (int i = 0; i < points.length(); ++i) plane.append(KvGePoint2d(points[i].x, points[i].y));
+    return plane;
 }
 
 // The clamped cubic of the NURBS fixtures: non-uniform knots over [0, 5].
 std::unique_ptr<ContractCurve> clampedCubic() {
     return contractCurve3d<KvGeNurbCurve3d>(
-        3, knots({0, 0, 0, 0, 1, 2.5, 5, 5, 5, 5}),
-        points3d({{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {5, 1, 2}, {6, -1, 1}, {8, 0, 0}}));
+        3, knotsOf({0, 0, 0, 0, 1, 2.5, 5, 5, 5, 5}),
+        pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {5, 1, 2}, {6, -1, 1}, {8, 0, 0}}));
 }
 
 // A full circle of radius 2 in four rational quarters over [0, 2 pi]: closed,
@@ -55,8 +39,8 @@ std::unique_ptr<ContractCurve> rationalCircle() {
     const double q = std::acos(-1.0) / 2.0;
     const double h = std::sqrt(0.5);
     return contractCurve3d<KvGeNurbCurve3d>(
-        2, knots({0, 0, 0, q, q, 2 * q, 2 * q, 3 * q, 3 * q, 4 * q, 4 * q, 4 * q}),
-        points3d({{2, 0, 0},
+        2, knotsOf({0, 0, 0, q, q, 2 * q, 2 * q, 3 * q, 3 * q, 4 * q, 4 * q, 4 * q}),
+        pointsOf({{2, 0, 0},
                   {2, 2, 0},
                   {0, 2, 0},
                   {-2, 2, 0},
@@ -65,44 +49,44 @@ std::unique_ptr<ContractCurve> rationalCircle() {
                   {0, -2, 0},
                   {2, -2, 0},
                   {2, 0, 0}}),
-        weights({1, h, 1, h, 1, h, 1, h, 1}));
+        doublesOf({1, h, 1, h, 1, h, 1, h, 1}));
 }
 
 // Six distinct points and seven knots: one period over [0, 6].
 std::unique_ptr<ContractCurve> periodicCubic() {
     return contractCurve3d<KvGeNurbCurve3d>(
-        3, knots({0, 1, 1.5, 3, 4, 5.5, 6}),
-        points3d({{0, 0, 0}, {2, 1, 0}, {4, 0, 1}, {5, 3, 0}, {3, 5, 1}, {0, 4, 0}}), true);
+        3, knotsOf({0, 1, 1.5, 3, 4, 5.5, 6}),
+        pointsOf({{0, 0, 0}, {2, 1, 0}, {4, 0, 1}, {5, 3, 0}, {3, 5, 1}, {0, 4, 0}}), true);
 }
 
 // A rational quartic over uniform knots that are not clamped: it runs over
 // [k_4, k_(K-5)] = [4, 7], clear of its control polygon's ends.
 std::unique_ptr<ContractCurve> unclampedQuartic() {
     return contractCurve3d<KvGeNurbCurve3d>(
-        4, knots({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
-        points3d({{0, 0, 0}, {1, 3, 1}, {3, 4, -1}, {5, 2, 0}, {6, -1, 2}, {8, 0, 1}, {9, 3, 0}}),
-        weights({1, 2, 0.5, 1.5, 1, 0.75, 1}));
+        4, knotsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+        pointsOf({{0, 0, 0}, {1, 3, 1}, {3, 4, -1}, {5, 2, 0}, {6, -1, 2}, {8, 0, 1}, {9, 3, 0}}),
+        doublesOf({1, 2, 0.5, 1.5, 1, 0.75, 1}));
 }
 
 // A quadratic whose double interior knot at 2 is a corner.
 std::unique_ptr<ContractCurve> quadraticWithCorner() {
     return contractCurve3d<KvGeNurbCurve3d>(
-        2, knots({0, 0, 0, 1, 2, 2, 3, 3, 3}),
-        points3d({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}, {6, 1, -1}, {7, 3, 0}}));
+        2, knotsOf({0, 0, 0, 1, 2, 2, 3, 3, 3}),
+        pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}, {6, 1, -1}, {7, 3, 0}}));
 }
 
 // A rational cubic in the plane.
 std::unique_ptr<ContractCurve> nurbs2d() {
     return contractCurve2d<KvGeNurbCurve2d>(
-        3, knots({0, 0, 0, 0, 0.5, 2, 3, 3, 3, 3}),
-        points2d({{0, 0}, {1, 2}, {3, 3}, {5, 1}, {6, -1}, {8, 0}}),
-        weights({1, 0.8, 1.6, 1, 0.7, 1}));
+        3, knotsOf({0, 0, 0, 0, 0.5, 2, 3, 3, 3, 3}),
+        flat(pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 3, 0}, {5, 1, 0}, {6, -1, 0}, {8, 0, 0}})),
+        doublesOf({1, 0.8, 1.6, 1, 0.7, 1}));
 }
 
 // Through fit points with chord-length parameters.
 std::unique_ptr<ContractCurve> cubicSpline() {
     return contractCurve3d<KvGeCubicSplineCurve3d>(
-        points3d({{0, 0, 0}, {2, 1, 1}, {3, 3, 0}, {5, 4, -1}, {7, 3, 1}}));
+        pointsOf({{0, 0, 0}, {2, 1, 1}, {3, 3, 0}, {5, 4, -1}, {7, 3, 1}}));
 }
 
 // A periodic curve is reversed through its open form and comes back with

@@ -16,19 +16,15 @@
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
+#include "tests/kernel/splines/DerivedTestCurves.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
+#include "tests/support/KvGeTestHooks.h"
 
 namespace {
 
 using namespace kvtest;
 
 const KvGeVector3d kUp(0, 0, 1);
-
-KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
-    KvGeImpInterval range(1e-12);
-    curve.getInterval(range);
-    return range;
-}
 
 // The way the curve runs through t: a chord across it, which still has a
 // direction at a corner or where the curve stands still.
@@ -215,6 +211,28 @@ TEST(NurbsIntersect, ASmoothCurveIsSearchedWhole) {
         EXPECT_EQ(u1, u2);
         EXPECT_EQ(w1, w2);
     }
+}
+
+TEST(NurbsIntersect, AFailedAllocationLosesCrossingsButNothingElse) {
+    const auto nurbs = cornered();
+    const auto line = segment({-1, 1, 0}, {8, 1, 0});
+    int partial = 0;
+    for (long allowed = 0; allowed < 2000; allowed += 7) {
+        KvGeIntersectionRecord record;
+        {
+            FailAllocations failing(allowed);
+            nurbs->intersectWith(*line, kUp, record, KvGeTol());
+        }
+        // What was found is still right.
+        for (int i = 0; i < record.numPoints(); ++i) {
+            double u = 0.0, w = 0.0;
+            record.parameters(i, u, w);
+            EXPECT_TRUE(near(nurbs->evalPoint(u), record.point(i), 1e-9));
+            EXPECT_TRUE(near(line->evalPoint(w), record.point(i), 1e-9));
+        }
+        if (record.numPoints() < 3) ++partial;
+    }
+    EXPECT_GT(partial, 0);
 }
 
 TEST(NurbsIntersect, ALoopCrossesItselfOnce) {

@@ -20,6 +20,7 @@
 #include "kernel/splines/nurbs/KvGeNurbCurve2d.h"
 #include "kernel/splines/offset/KvGeImpOffsetCurve3d.h"
 #include "tests/kernel/splines/NurbsTestCurves.h"
+#include "tests/kernel/splines/DerivedTestCurves.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
 #include "tests/support/KvGeTestHooks.h"
 
@@ -28,12 +29,6 @@ namespace {
 using namespace kvtest;
 
 const KvGeVector3d kUp(0, 0, 1);
-
-KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
-    KvGeImpInterval range(1e-12);
-    curve.getInterval(range);
-    return range;
-}
 
 KvGeVector3d unitTangent(const KvGeImpCurve3d& curve, double t) {
     KvGeVector3dArray d;
