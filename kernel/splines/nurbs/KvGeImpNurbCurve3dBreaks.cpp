@@ -161,17 +161,19 @@ KvGeImpEntity3d* KvGeImpNurbCurve3d::offset(double distance, const KvGeVector3d&
         return KvGeImpCurve3d::offset(distance, planeNormal, validStarts, validEnds, option, tol);
 
     // The smooth pieces are offset one by one, with fillers at the corners.
+    KvGeImpEntity3d* result = nullptr;
     auto* chain =
         new (KvGeImpCompositeCurve3d::allocTag(), this) KvGeImpCompositeCurve3d(pieces, false);
-    // Held by the chain's links from now on, or by nobody.
+    if (chain) {
+        setPieceType(chain, KvGeEntityType::kCompositeCurve3d, KvGeEntityType::kCompositeCurve2d);
+        result = chain->offset(distance, planeNormal, validStarts, validEnds, option, tol);
+        // The offset keeps the chain as its base when it is a curve.
+        chain->deleteIfUnkept();
+    }
+    // Then the pieces, which the chain or the offset's own curves may hold:
+    // with the chain let go first, a failed offset frees them here and now.
     for (int i = 0; i < pieces.length(); ++i)
         static_cast<KvGeImpCurve3d*>(pieces[i])->deleteIfUnkept();
-    if (!chain) return nullptr;
-    setPieceType(chain, KvGeEntityType::kCompositeCurve3d, KvGeEntityType::kCompositeCurve2d);
-    KvGeImpEntity3d* result =
-        chain->offset(distance, planeNormal, validStarts, validEnds, option, tol);
-    // The offset keeps the chain as its base when it is a curve.
-    chain->deleteIfUnkept();
     return result;
 }
 
