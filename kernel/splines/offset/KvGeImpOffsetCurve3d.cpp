@@ -10,7 +10,6 @@
 #include "kernel/extension/KvGeExtensionEntries.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeIntArray.h"
-#include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
@@ -165,21 +164,28 @@ KvGeMatrix3d KvGeImpOffsetCurve3d::transformation() const noexcept {
 // ----------------------------------------------------------------- chain
 
 KvGeImpOffsetCurve3d::Chain KvGeImpOffsetCurve3d::resolveChain() const {
-    KvGePointerArray levels(0, 4);
+    // Walked again for each level rather than stored: a query that needed
+    // storage would fail when memory runs out, and chains are short.
+    int depth = 0;
     const KvGeImpCurve3d* level = this;
     while (isOffsetCurve(level)) {
-        levels.append(const_cast<KvGeImpCurve3d*>(level));
+        ++depth;
         level = asOffset(level)->mBase;
     }
+    const auto levelAt = [this](int k) {
+        const KvGeImpOffsetCurve3d* curve = this;
+        for (int i = 0; i < k; ++i) curve = asOffset(curve->mBase);
+        return curve;
+    };
     Chain chain;
     chain.base = level;
-    const auto* inner = static_cast<const KvGeImpOffsetCurve3d*>(levels.last());
+    const KvGeImpOffsetCurve3d* inner = levelAt(depth - 1);
     chain.normal = inner->mNormal;
     chain.distance = inner->mDistance;
     if (inner->mTransform) chain.transform = *inner->mTransform;
     chain.forward = inner->mDirection != 0;
-    for (int k = levels.length() - 2; k >= 0; --k) {
-        const auto* outer = static_cast<const KvGeImpOffsetCurve3d*>(levels[k]);
+    for (int k = depth - 2; k >= 0; --k) {
+        const KvGeImpOffsetCurve3d* outer = levelAt(k);
         stackLevel(chain, outer->mNormal, outer->mDistance, outer->mTransform,
                    outer->mDirection != 0);
     }
