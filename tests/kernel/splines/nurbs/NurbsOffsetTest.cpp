@@ -269,9 +269,14 @@ TEST(NurbsOffset, BackwardRangesEndWhereTheRadiusOfCurvatureIsTheDistance) {
         for (int i = 0; i < starts.length(); ++i) {
             SCOPED_TRACE(testing::Message() << "range " << i);
             EXPECT_LT(starts[i], ends[i]);
-            if (i > 0) EXPECT_LT(ends[i - 1], starts[i]);
-            for (double b : {starts[i], ends[i]})
-                if (b > lo && b < hi) EXPECT_NEAR(d * curvature(*c.curve, b), 1.0, 1e-7) << b;
+            if (i > 0) {
+                EXPECT_LT(ends[i - 1], starts[i]);
+            }
+            for (double b : {starts[i], ends[i]}) {
+                if (b > lo && b < hi) {
+                    EXPECT_NEAR(d * curvature(*c.curve, b), 1.0, 1e-7) << b;
+                }
+            }
         }
         // Between the bounds the offset runs backwards, d bending past the
         // radius; outside them it does not.
