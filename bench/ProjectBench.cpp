@@ -11,6 +11,12 @@
 // Editing one point through ModifyPoint in projects of 10 to 10 000 scans,
 // beside a floor that lays the same edit over the scan's user edits
 // directly; the time is that of one edit.
+//
+// Loading projects of 300 to 30 000 scans, each with edits kept in the
+// project's edits file, beside a floor that opens the same scan files and
+// lays the same edits, already in memory and in order, over each. Load is
+// linear in scans plus edits, so "us/scan" stays flat with the size unless
+// something grows faster.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +34,8 @@
 #include "platform/engine/ZTPlyFile.h"
 #include "platform/engine/ZTProject.h"
 #include "platform/engine/ZTProjectFile.h"
+#include "platform/engine/ZTScanData.h"
+#include "platform/engine/ZTUserEditsFile.h"
 
 namespace {
 
@@ -52,6 +60,21 @@ F::ZTUUID idOfScan(std::uint32_t k) {
     return F::ZTUUID(text);
 }
 
+// `points` points with every column.
+bool fillColumns(std::uint32_t points, D::ZTScanColumns& c) {
+    if (!c.allocate(points, D::kAllColumns)) return false;
+    for (std::uint32_t i = 0; i < points; ++i) {
+        c.x()[i] = double(i % 1000) * 0.01;
+        c.y()[i] = double(i / 1000) * 0.01;
+        c.z()[i] = std::sin(double(i) * 0.001);
+        c.nz()[i] = 1.0f;
+        c.colors()[i] = {std::uint8_t(i), std::uint8_t(i >> 8), 7, 255};
+        c.intensities()[i] = float(i % 4096);
+        c.classifications()[i] = std::uint8_t(i % 9);
+    }
+    return c.updateBlockBoxes();
+}
+
 // A project of `scans` scans of `points` points each with every column,
 // written into a folder of its own that goes when the run ends.
 class BenchProject {
@@ -59,17 +82,7 @@ public:
     BenchProject(std::uint32_t scans, std::uint32_t points, D::ZTFileAccess access)
         : mFolder(scratchFolder("vlmzt-bench")) {
         D::ZTScanColumns c;
-        if (!c.allocate(points, D::kAllColumns)) return;
-        for (std::uint32_t i = 0; i < points; ++i) {
-            c.x()[i] = double(i % 1000) * 0.01;
-            c.y()[i] = double(i / 1000) * 0.01;
-            c.z()[i] = std::sin(double(i) * 0.001);
-            c.nz()[i] = 1.0f;
-            c.colors()[i] = {std::uint8_t(i), std::uint8_t(i >> 8), 7, 255};
-            c.intensities()[i] = float(i % 4096);
-            c.classifications()[i] = std::uint8_t(i % 9);
-        }
-        if (!c.updateBlockBoxes()) return;
+        if (!fillColumns(points, c)) return;
         D::ZTProjectRecord record;
         record.name = F::ZTString("bench");
         for (std::uint32_t k = 0; k < scans; ++k) {
@@ -335,5 +348,145 @@ VLMZT_PAIRED("ModifyPoint", vlmztbench::kFloor, BM_ModifyPoint_Floor)
     ->RangeMultiplier(10)
     ->Range(10, 10000)
     ->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Loading projects of many scans with edits.
+
+constexpr std::uint32_t kEditedPointsPerScan = 4;
+
+// The files of a project of `scans` scans, copies of one small scan file,
+// with edits of every scan in its edits file; they go when the run ends.
+class EditedProjectFiles {
+public:
+    explicit EditedProjectFiles(std::uint32_t scans) : mFolder(scratchFolder("vlmzt-load")) {
+        D::ZTScanColumns c;
+        D::ZTScanInfo info;
+        if (!fillColumns(kPointsPerScan, c) ||
+            D::ZTPlyFile::write(mFolder / "one.ply", info, c) != F::ZTCode::ztOK) {
+            return;
+        }
+        D::ZTProjectRecord record;
+        record.name = F::ZTString("bench");
+        D::ZTPointEdit edit;
+        edit.mask = D::ZTPointEdit::kColor;
+        edit.color = {9, 8, 7, 255};
+        std::error_code ec;
+        for (std::uint32_t k = 0; k < scans; ++k) {
+            const std::string name = "scan" + std::to_string(k) + ".ply";
+            // Copies, not rewrites: the setup need not flush 30 000 files.
+            std::filesystem::copy_file(mFolder / "one.ply", mFolder / name, ec);
+            if (ec) return;
+            mScans.push_back(mFolder / name);
+            record.scans.push_back({idOfScan(k), name, F::ZTTransform()});
+            D::ZTStoredEdits& stored = mEdits.emplace_back();
+            stored.scan = idOfScan(k);
+            stored.pointCount = kPointsPerScan;
+            for (std::uint32_t e = 0; e < kEditedPointsPerScan; ++e) {
+                if (!stored.edits.append({e * (kPointsPerScan / kEditedPointsPerScan), edit})) {
+                    return;
+                }
+            }
+        }
+        std::vector<const D::ZTStoredEdits*> edits;
+        for (const D::ZTStoredEdits& e : mEdits) edits.push_back(&e);
+        std::filesystem::create_directories(mFolder / "bench.support", ec);
+        if (ec || D::ZTProjectFile::write(mFolder / "bench.ztp", record) != F::ZTCode::ztOK ||
+            D::ZTUserEditsFile::write(mFolder / "bench.support" / "edits.zte", edits) !=
+                F::ZTCode::ztOK) {
+            return;
+        }
+        mReady = true;
+    }
+    ~EditedProjectFiles() {
+        std::error_code ec;
+        std::filesystem::remove_all(mFolder, ec);
+    }
+
+    bool ready() const { return mReady; }
+    F::ZTString project() const { return F::ZTString((mFolder / "bench.ztp").u16string().c_str()); }
+    const std::vector<std::filesystem::path>& scans() const { return mScans; }
+    const std::vector<D::ZTStoredEdits>& edits() const { return mEdits; }
+
+private:
+    std::filesystem::path mFolder;
+    std::vector<std::filesystem::path> mScans;
+    std::vector<D::ZTStoredEdits> mEdits;
+    bool mReady = false;
+};
+
+// The files of the benchmark's number of scans; null, and the benchmark
+// skipped, when they could not be written.
+const EditedProjectFiles* editedFiles(benchmark::State& state) {
+    static std::map<std::uint32_t, std::unique_ptr<EditedProjectFiles>> files;
+    auto& held = files[static_cast<std::uint32_t>(state.range(0))];
+    if (!held) held = std::make_unique<EditedProjectFiles>(static_cast<std::uint32_t>(state.range(0)));
+    if (held->ready()) return held.get();
+    state.SkipWithError("the project could not be written");
+    return nullptr;
+}
+
+void perScan(benchmark::State& state) {
+    state.counters["us/scan"] = benchmark::Counter(
+        double(state.iterations()) * double(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+F::ZTSharedPtr<D::ZTProject> loadEdited(const EditedProjectFiles& files) {
+    F::ZTCode code = F::ZTCode::ztFailed;
+    return D::ZTProject::loadFromFile(files.project(), D::ZTFileAccess::ReadOnly,
+                                      D::ZTProjectUserEdits::All, code);
+}
+
+// Every scan opened with its edits; empty when one fails.
+std::vector<F::ZTSharedPtr<D::ZTScanData>> openEdited(const EditedProjectFiles& files) {
+    std::vector<F::ZTSharedPtr<D::ZTScanData>> scans;
+    scans.reserve(files.scans().size());
+    for (std::size_t k = 0; k < files.scans().size(); ++k) {
+        F::ZTCode code = F::ZTCode::ztFailed;
+        scans.push_back(D::ZTScanData::open(files.scans()[k], false, true, code));
+        if (!scans.back().get() || !files.edits()[k].layOver(scans.back()->edits())) return {};
+    }
+    return scans;
+}
+
+// Each role is checked by one run before it is timed; that run also lets
+// the writing of the files settle, which would weigh on the first.
+void BM_ProjectLoad_Engine(benchmark::State& state) {
+    const EditedProjectFiles* files = editedFiles(state);
+    if (!files) return;
+    {
+        const auto loaded = loadEdited(*files);
+        const std::int32_t last = std::int32_t(files->scans().size()) - 1;
+        if (!loaded.get() || loaded->getNumberOfScans() != last + 1 ||
+            loaded->getScanAt(last)->data()->edits().getCount() != kEditedPointsPerScan) {
+            state.SkipWithError("the project did not load with its edits");
+            return;
+        }
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(loadEdited(*files).get());
+    perScan(state);
+}
+
+void BM_ProjectLoad_Floor(benchmark::State& state) {
+    const EditedProjectFiles* files = editedFiles(state);
+    if (!files) return;
+    if (openEdited(*files).empty()) {
+        state.SkipWithError("a scan did not open with its edits");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(openEdited(*files).data());
+    perScan(state);
+}
+
+VLMZT_PAIRED("ProjectLoad", vlmztbench::kEngine, BM_ProjectLoad_Engine)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("ProjectLoad", vlmztbench::kFloor, BM_ProjectLoad_Floor)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
