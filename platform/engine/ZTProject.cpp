@@ -149,6 +149,7 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                 code = edits;
                 return {};
             }
+            const ZTStoredEditsIndex index(stored);
             for (Member& m : p.mMembers) {
                 ZTScanData& data = *m.scan->data();
                 // The edits made on the generation of the scan file that is
@@ -156,14 +157,9 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                 // file than any edits has none (the file leaves out scans
                 // without edits).
                 const std::uint64_t generation = data.info().generation;
-                bool newer = false;
-                const ZTStoredEdits* made = nullptr;
-                for (const ZTStoredEdits& s : stored) {
-                    if (s.scan != data.info().id) continue;
-                    newer = newer || s.generation > generation;
-                    if (s.generation == generation) made = &s;
-                }
-                if (!made && !newer) continue;
+                const std::size_t at = index.find(data.info().id, generation);
+                const ZTStoredEdits* made = at == ZTStoredEditsIndex::kNone ? nullptr : &stored[at];
+                if (!made && !index.hasLater(data.info().id, generation)) continue;
                 // Edits made on another version of the scan cannot be placed.
                 if (!made || made->pointCount != data.columns().size()) {
                     code = ZTCode::ztFileCorrupt;
@@ -224,6 +220,7 @@ ZTCode ZTProject::storedEdits(std::vector<ZTStoredEdits>& stored) const {
 ZTCode ZTProject::mergedEdits(const std::vector<ZTStoredEdits>& stored,
                               std::vector<ZTStoredEdits>& merged) const {
     merged.clear();
+    const ZTStoredEditsIndex index(stored);
     for (const Member& m : mMembers) {
         const ZTScanData& data = *m.scan->data();
         ZTStoredEdits edits;
@@ -233,11 +230,9 @@ ZTCode ZTProject::mergedEdits(const std::vector<ZTStoredEdits>& stored,
         ZTUserEdits all;
         bool ok = true;
         // Stored edits of another version of the scan cannot be placed.
-        for (const ZTStoredEdits& s : stored) {
-            if (s.scan == edits.scan && s.generation == edits.generation &&
-                s.pointCount == edits.pointCount) {
-                ok = s.layOver(all) && ok;
-            }
+        const std::size_t at = index.find(edits.scan, edits.generation);
+        if (at != ZTStoredEditsIndex::kNone && stored[at].pointCount == edits.pointCount) {
+            ok = stored[at].layOver(all);
         }
         data.edits().forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
             ok = all.apply(point, edit, edits.pointCount) && ok;
