@@ -123,21 +123,13 @@ void BM_PolylineBound_Floor(benchmark::State& state) {
     perVertex(state);
 }
 
-VLMZT_PAIRED("PolylineClosest", "handle", BM_PolylineClosest_Handle)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMicrosecond);
-VLMZT_PAIRED("PolylineClosest", vlmztbench::kFloor, BM_PolylineClosest_Floor)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMicrosecond);
-VLMZT_PAIRED("PolylineBound", "handle", BM_PolylineBound_Handle)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMicrosecond);
-VLMZT_PAIRED("PolylineBound", vlmztbench::kFloor, BM_PolylineBound_Floor)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMicrosecond);
+void overSizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+}
+
+VLMZT_PAIRED("PolylineClosest", "handle", BM_PolylineClosest_Handle)->Apply(overSizes);
+VLMZT_PAIRED("PolylineClosest", vlmztbench::kFloor, BM_PolylineClosest_Floor)->Apply(overSizes);
+VLMZT_PAIRED("PolylineBound", "handle", BM_PolylineBound_Handle)->Apply(overSizes);
+VLMZT_PAIRED("PolylineBound", vlmztbench::kFloor, BM_PolylineBound_Floor)->Apply(overSizes);
 
 }  // namespace

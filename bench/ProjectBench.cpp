@@ -418,8 +418,9 @@ private:
 // skipped, when they could not be written.
 const EditedProjectFiles* editedFiles(benchmark::State& state) {
     static std::map<std::uint32_t, std::unique_ptr<EditedProjectFiles>> files;
-    auto& held = files[static_cast<std::uint32_t>(state.range(0))];
-    if (!held) held = std::make_unique<EditedProjectFiles>(static_cast<std::uint32_t>(state.range(0)));
+    const auto scans = static_cast<std::uint32_t>(state.range(0));
+    auto& held = files[scans];
+    if (!held) held = std::make_unique<EditedProjectFiles>(scans);
     if (held->ready()) return held.get();
     state.SkipWithError("the project could not be written");
     return nullptr;
@@ -478,15 +479,11 @@ void BM_ProjectLoad_Floor(benchmark::State& state) {
     perScan(state);
 }
 
-VLMZT_PAIRED("ProjectLoad", vlmztbench::kEngine, BM_ProjectLoad_Engine)
-    ->Arg(300)
-    ->Arg(3000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond);
-VLMZT_PAIRED("ProjectLoad", vlmztbench::kFloor, BM_ProjectLoad_Floor)
-    ->Arg(300)
-    ->Arg(3000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond);
+void overScanCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+}
+
+VLMZT_PAIRED("ProjectLoad", vlmztbench::kEngine, BM_ProjectLoad_Engine)->Apply(overScanCounts);
+VLMZT_PAIRED("ProjectLoad", vlmztbench::kFloor, BM_ProjectLoad_Floor)->Apply(overScanCounts);
 
 }  // namespace

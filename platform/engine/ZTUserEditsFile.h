@@ -66,7 +66,8 @@ private:
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept {
-            return Foundation::ZTUUID::Hash()(key.scan) ^ std::hash<std::uint64_t>()(key.generation);
+            return Foundation::ZTUUID::Hash()(key.scan) ^
+                   std::hash<std::uint64_t>()(key.generation);
         }
     };
 
