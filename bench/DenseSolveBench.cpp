@@ -1,6 +1,9 @@
-// Dense solvers of the numerical layer beside plain loops on raw arrays doing
-// the same work in the same run, so that the output reads as ratios.
-#include <benchmark/benchmark.h>
+// Dense solvers of the numerical layer beside floors written here: plain
+// loops on raw arrays solving the same system of the same order. Both sides
+// keep their working storage from one pass to the next and copy the system
+// into it, so the ratio is that of the solve itself. The kernel is timed
+// only once its answer agrees with the floor's.
+#include "bench/BenchRatios.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,14 +97,31 @@ void plainCholeskySolve(double* a, double* b, int n) {
     }
 }
 
+// The floor's solution of the system, to check the kernel's against.
+template <void (*Solve)(double*, double*, int)>
+bool agrees(const System& s, const NmVector& x) {
+    System work = s;
+    Solve(work.a, work.b, s.n);
+    if (x.size() != s.n) return false;
+    for (int i = 0; i < s.n; ++i) {
+        if (!(std::fabs(x[i] - work.b[i]) <= 1e-12 * (1.0 + std::fabs(work.b[i])))) return false;
+    }
+    return true;
+}
+
 void BM_LuSolve_Kernel(benchmark::State& state) {
     const System s = makeSystem(static_cast<int>(state.range(0)), false);
     const NmMatrix a = toMatrix(s);
     const NmVector b = toVector(s);
+    NmMatrix work(a);
+    NmVector x(b);
+    NmIntVector pivots;
+    if (!work.luDecompose(pivots)) state.SkipWithError("the system is singular");
+    work.luBackSubstitute(x, pivots);
+    if (!agrees<plainGaussSolve>(s, x)) state.SkipWithError("the kernel and the floor disagree");
     for (auto _ : state) {
-        NmMatrix work(a);
-        NmVector x(b);
-        NmIntVector pivots;
+        work = a;
+        x = b;
         work.luDecompose(pivots);
         work.luBackSubstitute(x, pivots);
         benchmark::DoNotOptimize(x[0]);
@@ -126,9 +146,13 @@ void BM_CholeskySolve_Kernel(benchmark::State& state) {
     const System s = makeSystem(static_cast<int>(state.range(0)), true);
     const NmMatrix a = toMatrix(s);
     const NmVector b = toVector(s);
+    NmMatrix work(a);
+    NmVector x(b);
+    if (work.choleskySolve(x, 0.0) != 0) state.SkipWithError("the system is not definite");
+    if (!agrees<plainCholeskySolve>(s, x)) state.SkipWithError("the kernel and the floor disagree");
     for (auto _ : state) {
-        NmMatrix work(a);
-        NmVector x(b);
+        work = a;
+        x = b;
         benchmark::DoNotOptimize(work.choleskySolve(x, 0.0));
         benchmark::DoNotOptimize(x[0]);
     }
@@ -148,10 +172,13 @@ void BM_CholeskySolve_Plain(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LuSolve_Kernel)->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK(BM_LuSolve_PlainGauss)->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK(BM_CholeskySolve_Kernel)->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK(BM_CholeskySolve_Plain)->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+VLMZT_PAIRED("LuSolve", "kernel", BM_LuSolve_Kernel)->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+VLMZT_PAIRED("LuSolve", vlmztbench::kFloor, BM_LuSolve_PlainGauss)
+    ->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+VLMZT_PAIRED("CholeskySolve", "kernel", BM_CholeskySolve_Kernel)
+    ->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+VLMZT_PAIRED("CholeskySolve", vlmztbench::kFloor, BM_CholeskySolve_Plain)
+    ->Arg(3)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
 
 // --- Symmetric eigenproblems ------------------------------------------------
 
@@ -237,9 +264,26 @@ void BM_SymmetricEigen_Kernel(benchmark::State& state) {
     NmMatrix a(N);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) a.at(i, j) = raw[i * N + j];
+    NmMatrix work(a);
+    NmVector values;
+    double jacobi[N * N], vectors[N * N];
+    std::copy(raw, raw + N * N, jacobi);
+    plainJacobiEigen(jacobi, vectors, N);
+    if (!work.symmetricEigen(values) || values.size() != N) state.SkipWithError("no eigenvalues");
+    double mine[N], theirs[N];
+    for (int i = 0; i < N; ++i) {
+        mine[i] = values[i];
+        theirs[i] = jacobi[i * N + i];
+    }
+    std::sort(mine, mine + N);
+    std::sort(theirs, theirs + N);
+    for (int i = 0; i < N; ++i) {
+        if (!(std::fabs(mine[i] - theirs[i]) <= 1e-10)) {
+            state.SkipWithError("the kernel and the floor disagree");
+        }
+    }
     for (auto _ : state) {
-        NmMatrix work(a);
-        NmVector values;
+        work = a;
         benchmark::DoNotOptimize(work.symmetricEigen(values));
         benchmark::DoNotOptimize(values[0]);
     }
@@ -272,10 +316,11 @@ void BM_SymmetricEigen_PlainJacobi(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SymmetricEigen_Kernel<3>);
-BENCHMARK(BM_SymmetricEigen3_ClosedForm);
-BENCHMARK(BM_SymmetricEigen_PlainJacobi<3>);
-BENCHMARK(BM_SymmetricEigen_Kernel<4>);
-BENCHMARK(BM_SymmetricEigen_PlainJacobi<4>);
+// The floor is plain cyclic Jacobi; the 3x3 closed form is shown beside it.
+VLMZT_PAIRED("SymmetricEigen3", "kernel", BM_SymmetricEigen_Kernel<3>);
+VLMZT_PAIRED("SymmetricEigen3", "closed-form", BM_SymmetricEigen3_ClosedForm);
+VLMZT_PAIRED("SymmetricEigen3", vlmztbench::kFloor, BM_SymmetricEigen_PlainJacobi<3>);
+VLMZT_PAIRED("SymmetricEigen4", "kernel", BM_SymmetricEigen_Kernel<4>);
+VLMZT_PAIRED("SymmetricEigen4", vlmztbench::kFloor, BM_SymmetricEigen_PlainJacobi<4>);
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Point tests of the spatial filters through the managed API, each beside a
-// plain loop over the same points computing the same predicate, so the
-// report reads as ratios. "per_point" is the time for one point.
-#include <benchmark/benchmark.h>
+// Point tests of the spatial filters through the managed API and through
+// the engine filter it holds, each beside a floor: the filter's predicate
+// written inline over the same points. "per_point" is the time for one point.
+#include "bench/BenchRatios.h"
 
 #include <cmath>
 #include <random>
@@ -22,13 +22,24 @@ using Result = ZTSpatialFilter::FilterResult;
 
 constexpr int kPoints = 1000000;
 
-const std::vector<ZTVector3d>& points() {
-    static const std::vector<ZTVector3d> p = [] {
+// The points column by column, as a scan holds them.
+struct Columns {
+    std::vector<double> x, y, z;
+
+    ZTVector3d operator[](std::size_t i) const { return {x[i], y[i], z[i]}; }
+};
+
+const Columns& points() {
+    static const Columns p = [] {
         std::mt19937_64 engine(11);
         std::uniform_real_distribution<double> u(-10.0, 10.0);
-        std::vector<ZTVector3d> v(kPoints);
-        for (ZTVector3d& q : v) q = {u(engine), u(engine), u(engine)};
-        return v;
+        Columns c;
+        for (int i = 0; i < kPoints; ++i) {
+            c.x.push_back(u(engine));
+            c.y.push_back(u(engine));
+            c.z.push_back(u(engine));
+        }
+        return c;
     }();
     return p;
 }
@@ -38,19 +49,59 @@ void perPoint(benchmark::State& state) {
         kPoints, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The filter is timed only once it agrees with its baseline on every point.
+// The filter is timed only once it agrees with its floor on every point.
 template <class F, class Predicate>
-void runFilter(benchmark::State& state, const F& filter, const Predicate& baseline) {
-    const std::vector<ZTVector3d>& p = points();
-    for (const ZTVector3d& q : p) {
-        if ((filter.CheckPoint(q) == Result::Inside) != baseline(q)) {
-            state.SkipWithError("the filter and its baseline disagree");
+void runFilter(benchmark::State& state, const F& filter, const Predicate& floor) {
+    const Columns& p = points();
+    for (int i = 0; i < kPoints; ++i) {
+        if ((filter.CheckPoint(p[i]) == Result::Inside) != floor(p[i])) {
+            state.SkipWithError("the filter and its floor disagree");
             return;
         }
     }
     for (auto _ : state) {
         int inside = 0;
-        for (const ZTVector3d& q : p) inside += filter.CheckPoint(q) == Result::Inside;
+        for (int i = 0; i < kPoints; ++i) inside += filter.CheckPoint(p[i]) == Result::Inside;
+        benchmark::DoNotOptimize(inside);
+    }
+    perPoint(state);
+}
+
+using EngineFilter = Velmora::Zentara::Data::ZTSpatialFilter;
+using EngineResult = EngineFilter::FilterResult;
+
+// The engine filter behind the managed one, testing the points a block at a
+// time as iterations do.
+template <class F>
+void runEngine(benchmark::State& state, const F& filter) {
+    const Columns& p = points();
+    const auto engine = filter.ToOrvixObject();
+    const EngineFilter& f = *engine;
+    constexpr int kBlock = 256;
+    EngineResult results[kBlock];
+    for (auto _ : state) {
+        int inside = 0;
+        for (int first = 0; first < kPoints; first += kBlock) {
+            const int n = kPoints - first < kBlock ? kPoints - first : kBlock;
+            f.checkPoints(std::uint32_t(n), &p.x[first], &p.y[first], &p.z[first], results);
+            for (int k = 0; k < n; ++k) inside += results[k] == EngineResult::Inside;
+        }
+        benchmark::DoNotOptimize(inside);
+    }
+    perPoint(state);
+}
+
+// The same engine filter one point at a time.
+template <class F>
+void runEnginePoints(benchmark::State& state, const F& filter) {
+    const Columns& p = points();
+    const auto engine = filter.ToOrvixObject();
+    const EngineFilter& f = *engine;
+    for (auto _ : state) {
+        int inside = 0;
+        for (int i = 0; i < kPoints; ++i) {
+            inside += f.checkPoint({p.x[i], p.y[i], p.z[i]}) == EngineResult::Inside;
+        }
         benchmark::DoNotOptimize(inside);
     }
     perPoint(state);
@@ -58,10 +109,10 @@ void runFilter(benchmark::State& state, const F& filter, const Predicate& baseli
 
 template <class Predicate>
 void runPlain(benchmark::State& state, const Predicate& inside) {
-    const std::vector<ZTVector3d>& p = points();
+    const Columns& p = points();
     for (auto _ : state) {
         int count = 0;
-        for (const ZTVector3d& q : p) count += inside(q) ? 1 : 0;
+        for (int i = 0; i < kPoints; ++i) count += inside(p[i]) ? 1 : 0;
         benchmark::DoNotOptimize(count);
     }
     perPoint(state);
@@ -81,13 +132,25 @@ bool inBox(const ZTVector3d& q) {
 constexpr double kA = 1.0 / 3.0, kB = 2.0 / 3.0, kC = -2.0 / 3.0, kD = -1.0;
 
 const ZTVector3d kAxisOrigin(1, -1, 2);
-const double kAxis = 1.0 / std::sqrt(2.0);  // (0, kAxis, kAxis)
+const double kAxis = 1.0 / std::sqrt(2.0);
+
+// The unit axis (0, kAxis, kAxis), held as any axis would be: a filter does
+// not know at compile time that one of its components is zero.
+struct Axis {
+    double x, y, z;
+};
+const Axis& cylinderAxis() {
+    static volatile double zero = 0.0;
+    static const Axis axis{zero, kAxis, kAxis};
+    return axis;
+}
 
 bool inCylinder(const ZTVector3d& q) {
+    const Axis& a = cylinderAxis();
     const double dx = q.x - kAxisOrigin.x, dy = q.y - kAxisOrigin.y, dz = q.z - kAxisOrigin.z;
-    const double along = dy * kAxis + dz * kAxis;
-    const double ry = dy - along * kAxis, rz = dz - along * kAxis;
-    return dx * dx + ry * ry + rz * rz <= 16.0;
+    const double along = dx * a.x + dy * a.y + dz * a.z;
+    const double rx = dx - a.x * along, ry = dy - a.y * along, rz = dz - a.z * along;
+    return rx * rx + ry * ry + rz * rz <= 16.0;
 }
 
 const ZTVector2d kPolygon[] = {{-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.1},  {0.1, 0.1},
@@ -114,6 +177,10 @@ ZTPolygonSpatialFilter makePolygon() {
 void BM_BoxFilter(benchmark::State& state) {
     runFilter(state, ZTBoxSpatialFilter(kLo, kHi), inBox);
 }
+void BM_BoxEngine(benchmark::State& state) { runEngine(state, ZTBoxSpatialFilter(kLo, kHi)); }
+void BM_BoxEnginePoints(benchmark::State& state) {
+    runEnginePoints(state, ZTBoxSpatialFilter(kLo, kHi));
+}
 void BM_BoxPlain(benchmark::State& state) { runPlain(state, inBox); }
 
 bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + kD >= 0.0; }
@@ -121,10 +188,22 @@ bool abovePlane(const ZTVector3d& q) { return kA * q.x + kB * q.y + kC * q.z + k
 void BM_PlaneFilter(benchmark::State& state) {
     runFilter(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)), abovePlane);
 }
+void BM_PlaneEngine(benchmark::State& state) {
+    runEngine(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)));
+}
+void BM_PlaneEnginePoints(benchmark::State& state) {
+    runEnginePoints(state, ZTPlaneSpatialFilter(ZTPlane(kA, kB, kC, kD)));
+}
 void BM_PlanePlain(benchmark::State& state) { runPlain(state, abovePlane); }
 
 void BM_CylinderFilter(benchmark::State& state) {
     runFilter(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0), inCylinder);
+}
+void BM_CylinderEngine(benchmark::State& state) {
+    runEngine(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0));
+}
+void BM_CylinderEnginePoints(benchmark::State& state) {
+    runEnginePoints(state, ZTCylinderSpatialFilter(kAxisOrigin, {0, 1, 1}, 4.0));
 }
 void BM_CylinderPlain(benchmark::State& state) { runPlain(state, inCylinder); }
 
@@ -132,6 +211,12 @@ bool inSlab(const ZTVector3d& q) { return std::fabs(kA * q.x + kB * q.y + kC * q
 
 void BM_SlabFilter(benchmark::State& state) {
     runFilter(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0), inSlab);
+}
+void BM_SlabEngine(benchmark::State& state) {
+    runEngine(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0));
+}
+void BM_SlabEnginePoints(benchmark::State& state) {
+    runEnginePoints(state, ZTPlanarSlabSpatialFilter(ZTPlane(kA, kB, kC, kD), 5.0));
 }
 void BM_SlabPlain(benchmark::State& state) { runPlain(state, inSlab); }
 
@@ -170,30 +255,52 @@ private:
 };
 
 void BM_PolygonFilter(benchmark::State& state) { runFilter(state, makePolygon(), InPolygon()); }
+void BM_PolygonEngine(benchmark::State& state) { runEngine(state, makePolygon()); }
+void BM_PolygonEnginePoints(benchmark::State& state) {
+    runEnginePoints(state, makePolygon());
+}
 void BM_PolygonPlain(benchmark::State& state) { runPlain(state, InPolygon()); }
 
 bool inBoth(const ZTVector3d& q) { return inBox(q) & inCylinder(q); }
 
-void BM_MultipleFilter(benchmark::State& state) {
-    ZTMultiSpatialFilter both;
-    both.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
-    both.AddFilter(
-        Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
-    runFilter(state, both, inBoth);
-}
+// The box and the cylinder together.
+struct Both {
+    Both() {
+        filter.AddFilter(Runtime::makeRef<ZTBoxSpatialFilter>(kLo, kHi));
+        filter.AddFilter(
+            Runtime::makeRef<ZTCylinderSpatialFilter>(kAxisOrigin, ZTVector3d(0, 1, 1), 4.0));
+    }
+    ZTMultiSpatialFilter filter;
+};
+
+void BM_MultipleFilter(benchmark::State& state) { runFilter(state, Both().filter, inBoth); }
+void BM_MultipleEngine(benchmark::State& state) { runEngine(state, Both().filter); }
+void BM_MultipleEnginePoints(benchmark::State& state) { runEnginePoints(state, Both().filter); }
 void BM_MultiplePlain(benchmark::State& state) { runPlain(state, inBoth); }
 
-BENCHMARK(BM_BoxFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaneFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlanePlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CylinderFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CylinderPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlabPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolygonFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolygonPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultipleFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultiplePlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", "managed", BM_BoxFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", "engine", BM_BoxEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", "points", BM_BoxEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("BoxFilter", vlmztbench::kFloor, BM_BoxPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", "managed", BM_PlaneFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", "engine", BM_PlaneEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", "points", BM_PlaneEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PlaneFilter", vlmztbench::kFloor, BM_PlanePlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", "managed", BM_CylinderFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", "engine", BM_CylinderEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", "points", BM_CylinderEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("CylinderFilter", vlmztbench::kFloor, BM_CylinderPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", "managed", BM_SlabFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", "engine", BM_SlabEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", "points", BM_SlabEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("SlabFilter", vlmztbench::kFloor, BM_SlabPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", "managed", BM_PolygonFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", "engine", BM_PolygonEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", "points", BM_PolygonEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("PolygonFilter", vlmztbench::kFloor, BM_PolygonPlain)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", "managed", BM_MultipleFilter)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", "engine", BM_MultipleEngine)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", "points", BM_MultipleEnginePoints)->Unit(benchmark::kMillisecond);
+VLMZT_PAIRED("MultipleFilter", vlmztbench::kFloor, BM_MultiplePlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace

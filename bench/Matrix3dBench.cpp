@@ -1,6 +1,6 @@
-// 4x4 matrix product, inverse and point transform, each beside a raw loop over
-// plain double arrays doing the same arithmetic, so the report reads as ratios.
-#include <benchmark/benchmark.h>
+// 4x4 matrix product, inverse and point transform, each beside a floor: a
+// raw loop over plain double arrays doing the same arithmetic.
+#include "bench/BenchRatios.h"
 
 #include <cmath>
 #include <random>
@@ -223,11 +223,11 @@ void BaselineTransformPoints(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Matrix3dProduct);
-BENCHMARK(BaselineProduct);
-BENCHMARK(Matrix3dInverseAffine);
-BENCHMARK(BaselineInverseAffine);
-BENCHMARK(Matrix3dInverseGeneral);
-BENCHMARK(BaselineInverseGeneral);
-BENCHMARK(Matrix3dTransformPoints);
-BENCHMARK(BaselineTransformPoints);
+VLMZT_PAIRED("Matrix3dProduct", "kernel", Matrix3dProduct);
+VLMZT_PAIRED("Matrix3dProduct", vlmztbench::kFloor, BaselineProduct);
+VLMZT_PAIRED("Matrix3dInverseAffine", "kernel", Matrix3dInverseAffine);
+VLMZT_PAIRED("Matrix3dInverseAffine", vlmztbench::kFloor, BaselineInverseAffine);
+VLMZT_PAIRED("Matrix3dInverseGeneral", "kernel", Matrix3dInverseGeneral);
+VLMZT_PAIRED("Matrix3dInverseGeneral", vlmztbench::kFloor, BaselineInverseGeneral);
+VLMZT_PAIRED("TransformPoints", "kernel", Matrix3dTransformPoints);
+VLMZT_PAIRED("TransformPoints", vlmztbench::kFloor, BaselineTransformPoints);

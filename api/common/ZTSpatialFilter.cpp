@@ -28,19 +28,11 @@ Foundation::ZTSharedPtr<Data::ZTSpatialFilter> ZTSpatialFilter::ToOrvixObject() 
     throw Runtime::NotImplementedException();
 }
 
-Data::ZTSpatialFilter& ZTEngineSpatialFilter::engine() const {
-    const auto* holder = mFilter.Get();
-    if (!holder || !holder->get()) throw Runtime::NullReferenceException();
-    return *holder->get();
-}
+void ZTEngineSpatialFilter::throwNoFilter() { throw Runtime::NullReferenceException(); }
 
 // The managed and engine results are the same integers.
 ZTSpatialFilter::FilterResult ZTEngineSpatialFilter::CheckBox(const ZTBox& box) const {
     return static_cast<FilterResult>(engine().checkBox(box.ToOrVixObject()));
-}
-
-ZTSpatialFilter::FilterResult ZTEngineSpatialFilter::CheckPoint(const ZTVector3d& point) const {
-    return static_cast<FilterResult>(engine().checkPoint(point.ToOrVixObject()));
 }
 
 ZTSpatialFilter& ZTEngineSpatialFilter::TransformBy(ZTTransform& transform4x4) {

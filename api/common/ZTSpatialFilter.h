@@ -72,7 +72,11 @@ public:
     ~ZTEngineSpatialFilter() override = default;
 
     FilterResult CheckBox(const ZTBox& box) const override;
-    FilterResult CheckPoint(const ZTVector3d& point) const override;
+    // Here, so that a loop over points calls the engine filter directly.
+    // The managed and engine results are the same integers.
+    FilterResult CheckPoint(const ZTVector3d& point) const override {
+        return static_cast<FilterResult>(engine().checkPoint(point.ToOrVixObject()));
+    }
     ZTSpatialFilter& TransformBy(ZTTransform& transform4x4) override;
     Runtime::Ref<ZTSpatialFilter> GetInverse() const override;
     Foundation::ZTSharedPtr<Data::ZTSpatialFilter> ToOrvixObject() const override;
@@ -85,7 +89,12 @@ protected:
     ZTEngineSpatialFilter(ZTEngineSpatialFilter&&) noexcept = default;
     ZTEngineSpatialFilter& operator=(ZTEngineSpatialFilter&&) noexcept = default;
 
-    Data::ZTSpatialFilter& engine() const;
+    Data::ZTSpatialFilter& engine() const {
+        const auto* holder = mFilter.Get();
+        if (!holder || !holder->get()) throwNoFilter();
+        return *holder->get();
+    }
+    [[noreturn]] static void throwNoFilter();
     // The engine filter seen as its class, one more reference for the call.
     template <class T>
     Foundation::ZTSharedPtr<T> engineAs() const {

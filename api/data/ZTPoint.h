@@ -18,6 +18,22 @@ public:
     // Every member but the index, which stays 0 until the reader sets it.
     // An absent classification or intensity is not asked for.
     explicit ZTPoint(const Data::IZTPointAccessor& orvixPoint);
+    // Element k of a batch's values read with every field: what its
+    // accessor reports, as above, and its index.
+    ZTPoint(const Data::ZTPointBatchValues& values, std::uint32_t k) noexcept
+        : mPosition(values.x[k], values.y[k], values.z[k]),
+          mNormal(values.nx[k], values.ny[k], values.nz[k]),
+          mColor(values.color[k]),
+          mDeleted((values.flags[k] & Data::ZTPointBatchValues::kDeleted) != 0),
+          mReadOnly((values.flags[k] & Data::ZTPointBatchValues::kReadOnly) != 0),
+          mNormalizedIntensity(values.normalizedIntensity[k]),
+          mRegion(values.region[k]),
+          mHasItensity((values.flags[k] & Data::ZTPointBatchValues::kHasIntensity) != 0),
+          mHasClassification((values.flags[k] & Data::ZTPointBatchValues::kHasClassification) != 0),
+          mIndex(values.index[k]) {
+        mClassification = mHasClassification ? values.classification[k] : 0;
+        mIntensity = mHasItensity ? values.intensity[k] : 0.0f;
+    }
 
     const ZTVector3d& get_Position() const noexcept { return mPosition; }
     void set_Position(const ZTVector3d& value) noexcept { mPosition = value; }

@@ -1,5 +1,8 @@
 #include "api/data/ZTPointReading.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Velmora::Zentara::Managed {
 
 Data::ZTPointIteratorSettings orvixIterationSettings(const ZTPointIteratorSettings& settings,
@@ -20,21 +23,19 @@ ZTPoint readOrvixPoint(const Data::IZTPointIterator& iterator,
     return point;
 }
 
-Runtime::Ref<ZTPointList> readPoints(Data::IZTPointIterator* iterator) {
-    auto points = Runtime::makeRef<ZTPointList>();
-    if (!iterator) return points;
-    while (iterator->moveToNextPoint()) {
-        points->Add(readOrvixPoint(*iterator, iterator->getPointAccessor()));
-    }
-    return points;
-}
-
 Runtime::Ref<ZTPointList> readPointBatches(Data::IZTPointBatchIterator* iterator,
                                            std::uint32_t batchSize) {
     auto points = Runtime::makeRef<ZTPointList>();
     if (!iterator) return points;
     if (batchSize == 0) batchSize = Data::IZTPointBatchIterator::kDefaultBatchSize;
+    const std::uint64_t count = iterator->countRemainingPoints();
+    points->EnsureCapacity(static_cast<int>(
+        std::min<std::uint64_t>(count, std::uint64_t(std::numeric_limits<int>::max()))));
     while (iterator->moveToNextBatch(batchSize)) {
+        if (const auto* values = iterator->readBatchValues(Data::ZTPointBatchValues::kAllFields)) {
+            for (std::uint32_t k = 0; k < values->size; ++k) points->Add(ZTPoint(*values, k));
+            continue;
+        }
         const auto& batch = iterator->getBatch();
         const std::uint32_t size = batch.getSize();
         const auto* const* elements = batch.getData();

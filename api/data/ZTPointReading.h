@@ -29,10 +29,11 @@ inline Data::ZTPointIteratorSettings orvixIterationSettings(
 ZTPoint readOrvixPoint(const Data::IZTPointIterator& iterator,
                        const Data::IZTPointAccessor& accessor);
 
-// Every point the iterator yields, point by point; none without an iterator.
-Runtime::Ref<ZTPointList> readPoints(Data::IZTPointIterator* iterator);
-// Batch by batch, one point per element. A batch size of 0 asks for the
-// engine's default size.
+// Every point the iterator yields, batch by batch, into a list that holds
+// exactly them; none without an iterator. Each batch's values are read
+// column by column in one pass; a batch whose columns find no storage is
+// read through its accessors. A batch size of 0 asks for the engine's
+// default size.
 Runtime::Ref<ZTPointList> readPointBatches(Data::IZTPointBatchIterator* iterator,
                                            std::uint32_t batchSize);
 

@@ -145,15 +145,15 @@ std::int32_t ZTProject::GetNumberOfStructuredScans() const {
 Runtime::Ref<Runtime::List<ZTPoint>> ZTProject::GetPoints(
     const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const {
     const Data::ZTProject& p = project();
-    const auto iterator = p.createPointIterator(orvixIterationSettings(*zt_settings));
-    return readPoints(iterator.get());
+    const auto iterator = p.createPointBatchIterator(orvixIterationSettings(*zt_settings));
+    return readPointBatches(iterator.get(), 0);
 }
 
 Runtime::Ref<Runtime::List<ZTPoint>> ZTProject::GetPointsByBatchIteration(
     const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const {
     const Data::ZTProject& p = project();
     const auto iterator = p.createPointBatchIterator(orvixIterationSettings(*zt_settings));
-    return readPoints(iterator.get());
+    return readPointBatches(iterator.get(), 0);
 }
 
 Runtime::Ref<Runtime::List<ZTPoint>> ZTProject::GetPointsByBatchIteration(
@@ -166,7 +166,8 @@ Runtime::Ref<Runtime::List<ZTPoint>> ZTProject::GetPointsByBatchIteration(
 bool ZTProject::ModifyPoint(const ZTPoint& point,
                             const Runtime::Ref<ZTPointIteratorSettings>& settings) {
     const Data::ZTProject& p = project();
-    const auto iterator = p.createPointBatchIterator(orvixIterationSettings(*settings, 0.0));
+    const auto iterator = p.createPointBatchIteratorOfPoint(orvixIterationSettings(*settings, 0.0),
+                                                            point.get_Index());
     return modifyPoint(iterator.get(), point);
 }
 

@@ -83,7 +83,7 @@ public:
     // Points, in the order the engine yields them, each with its own index.
     Runtime::Ref<Runtime::List<ZTPoint>> GetPoints(
         const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const;
-    // Through a batch iterator, point by point.
+    // Through a batch iterator, in batches of the engine's default size.
     Runtime::Ref<Runtime::List<ZTPoint>> GetPointsByBatchIteration(
         const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const;
     // Batch by batch; a batch size of 0 takes the engine's default size.

@@ -102,15 +102,15 @@ Runtime::Ref<ZTStructuredScan> ZTScan::GetStructuredScan() const {
 Runtime::Ref<Runtime::List<ZTPoint>> ZTScan::GetPoints(
     const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const {
     const Data::ZTScan& s = scan();
-    const auto iterator = s.createPointIterator(orvixIterationSettings(*zt_settings));
-    return readPoints(iterator.get());
+    const auto iterator = s.createPointBatchIterator(orvixIterationSettings(*zt_settings));
+    return readPointBatches(iterator.get(), 0);
 }
 
 Runtime::Ref<Runtime::List<ZTPoint>> ZTScan::GetPointsByBatchIteration(
     const Runtime::Ref<ZTPointIteratorSettings>& zt_settings) const {
     const Data::ZTScan& s = scan();
     const auto iterator = s.createPointBatchIterator(orvixIterationSettings(*zt_settings));
-    return readPoints(iterator.get());
+    return readPointBatches(iterator.get(), 0);
 }
 
 Runtime::Ref<Runtime::List<ZTPoint>> ZTScan::GetPointsByBatchIteration(

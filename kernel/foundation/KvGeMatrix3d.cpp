@@ -52,6 +52,7 @@ void affineInverse(const KvGeMatrix3d& m, Entries& r) noexcept {
     r[2][0] = f * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
     r[2][1] = f * (e[0][1] * e[2][0] - e[0][0] * e[2][1]);
     r[2][2] = f * (e[0][0] * e[1][1] - e[0][1] * e[1][0]);
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         r[i][3] = -(r[i][0] * e[0][3] + r[i][1] * e[1][3] + r[i][2] * e[2][3]);
     }
@@ -62,8 +63,9 @@ void affineInverse(const KvGeMatrix3d& m, Entries& r) noexcept {
     r[3][3] = 1.0;
 }
 
-// Gauss-Jordan with partial pivoting; r must start as the identity.
-void generalInverse(const Entries& e, Entries& r) noexcept {
+// Gauss-Jordan with partial pivoting; r must start as the identity. Kept
+// apart so that the common affine inverse does not pay for its frame.
+[[gnu::noinline]] void generalInverse(const Entries& e, Entries& r) noexcept {
     double a[4][4];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) a[i][j] = e[i][j];
@@ -127,21 +129,15 @@ KvGeMatrix3d& KvGeMatrix3d::postMultiplyBy(const KvGeMatrix3d& b) noexcept {
     return setToProduct(*this, b);
 }
 
-double KvGeMatrix3d::det() const noexcept {
-    const Entries& e = entry;
-    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-           e[1][0] * (e[0][1] * e[2][2] - e[0][2] * e[2][1]) +
-           e[2][0] * (e[0][1] * e[1][2] - e[0][2] * e[1][1]);
-}
-
 KvGeMatrix3d KvGeMatrix3d::inverse() const noexcept {
+    // One result, written in place by either branch.
+    KvGeMatrix3d r(Unset::kUnset);
     if (isAffine(entry)) {
-        KvGeMatrix3d r(Unset::kUnset);
         affineInverse(*this, r.entry);
-        return r;
+    } else {
+        r = kIdentity;
+        generalInverse(entry, r.entry);
     }
-    KvGeMatrix3d r;
-    generalInverse(entry, r.entry);
     return r;
 }
 

@@ -40,7 +40,11 @@ public:
     KvGeMatrix3d& postMultiplyBy(const KvGeMatrix3d& b) noexcept;
 
     // Determinant of the linear part only.
-    double det() const noexcept;
+    double det() const noexcept {
+        return entry[0][0] * (entry[1][1] * entry[2][2] - entry[1][2] * entry[2][1]) -
+               entry[1][0] * (entry[0][1] * entry[2][2] - entry[0][2] * entry[2][1]) +
+               entry[2][0] * (entry[0][1] * entry[1][2] - entry[0][2] * entry[1][1]);
+    }
     // No singularity test: a singular matrix gives non-finite entries.
     KvGeMatrix3d inverse() const noexcept;
     KvGeMatrix3d& invert() noexcept;
@@ -120,3 +124,20 @@ inline constexpr KvGeMatrix3d KvGeMatrix3d::kIdentity{};
 
 // The layout is shared with callers that read these values as plain doubles.
 static_assert(sizeof(KvGeMatrix3d) == 16 * sizeof(double));
+
+inline KvGePoint3d& KvGePoint3d::setToProduct(const KvGeMatrix3d& m,
+                                              const KvGePoint3d& p) noexcept {
+    const double (&e)[4][4] = m.entry;
+    double rx = e[0][0] * p.x + e[0][1] * p.y + e[0][2] * p.z + e[0][3];
+    double ry = e[1][0] * p.x + e[1][1] * p.y + e[1][2] * p.z + e[1][3];
+    double rz = e[2][0] * p.x + e[2][1] * p.y + e[2][2] * p.z + e[2][3];
+    // Exact test: an affine matrix skips the division, a NaN entry does not.
+    if (!(e[3][0] == 0.0 && e[3][1] == 0.0 && e[3][2] == 0.0 && e[3][3] == 1.0)) {
+        const double w = e[3][0] * p.x + e[3][1] * p.y + e[3][2] * p.z + e[3][3];
+        const double inv = 1.0 / w;
+        rx *= inv;
+        ry *= inv;
+        rz *= inv;
+    }
+    return set(rx, ry, rz);
+}

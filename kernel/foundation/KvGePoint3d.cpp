@@ -11,22 +11,6 @@ double KvGePoint3d::distanceTo(const KvGePoint3d& p) const noexcept {
     return std::sqrt(squaredDistanceTo(p));
 }
 
-KvGePoint3d& KvGePoint3d::setToProduct(const KvGeMatrix3d& m, const KvGePoint3d& p) noexcept {
-    const double (&e)[4][4] = m.entry;
-    double rx = e[0][0] * p.x + e[0][1] * p.y + e[0][2] * p.z + e[0][3];
-    double ry = e[1][0] * p.x + e[1][1] * p.y + e[1][2] * p.z + e[1][3];
-    double rz = e[2][0] * p.x + e[2][1] * p.y + e[2][2] * p.z + e[2][3];
-    // Exact test: an affine matrix skips the division, a NaN entry does not.
-    if (!(e[3][0] == 0.0 && e[3][1] == 0.0 && e[3][2] == 0.0 && e[3][3] == 1.0)) {
-        const double w = e[3][0] * p.x + e[3][1] * p.y + e[3][2] * p.z + e[3][3];
-        const double inv = 1.0 / w;
-        rx *= inv;
-        ry *= inv;
-        rz *= inv;
-    }
-    return set(rx, ry, rz);
-}
-
 KvGePoint3d& KvGePoint3d::transformBy(const KvGeMatrix3d& m) noexcept {
     return setToProduct(m, *this);
 }

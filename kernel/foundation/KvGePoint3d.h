@@ -82,8 +82,9 @@ public:
     constexpr bool operator==(const KvGePoint3d& p) const noexcept { return isEqualTo(p); }
     constexpr bool operator!=(const KvGePoint3d& p) const noexcept { return !isEqualTo(p); }
 
-    // Homogeneous transform; safe when p is this point.
-    KvGePoint3d& setToProduct(const KvGeMatrix3d& m, const KvGePoint3d& p) noexcept;
+    // Homogeneous transform; safe when p is this point. Inline, with the
+    // matrix (KvGeMatrix3d.h): loops over many points call it.
+    inline KvGePoint3d& setToProduct(const KvGeMatrix3d& m, const KvGePoint3d& p) noexcept;
     KvGePoint3d& transformBy(const KvGeMatrix3d& m) noexcept;
 
     KvGePoint2d convert2d(const KvGePlanarEnt& plane) const;
@@ -107,3 +108,6 @@ KvGePoint3d operator*(const KvGeMatrix3d& m, const KvGePoint3d& p) noexcept;
 
 // The layout is shared with callers that read these values as plain doubles.
 static_assert(sizeof(KvGePoint3d) == 3 * sizeof(double));
+
+// The matrix, for the inline point transform, wherever points are used.
+#include "kernel/foundation/KvGeMatrix3d.h"

@@ -144,7 +144,6 @@ private:
     }
     bool isSquare() const noexcept { return mRows == mCols; }
     void reallocate(int rows, int cols) noexcept;
-    void swapRows(int p, int k) noexcept;
     // The Crout column loop shared by both decompositions: the first column
     // without a usable pivot, or the order when every column had one.
     int croutColumns(NmIntVector& pivots, double tol) noexcept;

@@ -1,6 +1,9 @@
 // LU and Cholesky decompositions, their substitutions, and the solvers built on them.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "kernel/foundation/NmMatrix.h"
@@ -17,23 +20,36 @@ constexpr double kZeroRow = 1e-12;
 // not inherit it, and a column left with nothing but such entries has no pivot.
 constexpr double kNoisePerTerm = 8.0 * std::numeric_limits<double>::epsilon();
 
-}  // namespace
-
-void NmMatrix::swapRows(int p, int k) noexcept {
-    for (int j = 0; j < mCols; ++j) std::swap(at(p, j), at(k, j));
+// The small orders the geometry solves get loops of a bound known when
+// compiling, laid out flat; the operations and their order are those of any
+// other order. Order 0 stands for an order known only at run time.
+#define KVGE_FLAT _Pragma("GCC unroll 4")
+template <int Order>
+int orderOf(int n) noexcept {
+    return Order > 0 ? Order : n;
 }
 
-int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
-    const int n = mRows;
-    const std::size_t stride = static_cast<std::size_t>(mCols);
-    for (int k = 0; k < n; ++k) {
+template <class Solve>
+auto bySize(int n, const Solve& solve) noexcept {
+    if (n == 3) return solve(std::integral_constant<int, 3>());
+    if (n == 4) return solve(std::integral_constant<int, 4>());
+    return solve(std::integral_constant<int, 0>());
+}
+
+// a is square of the order, row-major; pivots has that many entries.
+template <int Order>
+int croutColumnsOf(double* const a, const int order, NmIntVector& pivots,
+                   const double tol) noexcept {
+    const int n = orderOf<Order>(order);
+    const std::size_t stride = static_cast<std::size_t>(n);
+    KVGE_FLAT for (int k = 0; k < n; ++k) {
         const double noise = kNoisePerTerm * (k + 1);
-        const double* const columnK = mData + k;  // columnK[m * stride] is a(m, k)
-        for (int i = 0; i < k; ++i) {
-            double* const rowI = mData + index(i, 0);
+        const double* const columnK = a + k;  // columnK[m * stride] is a(m, k)
+        KVGE_FLAT for (int i = 0; i < k; ++i) {
+            double* const rowI = a + static_cast<std::size_t>(i) * stride;
             double sum = rowI[k];
             double magnitude = std::fabs(sum);
-            for (int m = 0; m < i; ++m) {
+            KVGE_FLAT for (int m = 0; m < i; ++m) {
                 const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
@@ -43,11 +59,11 @@ int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
         }
         int p = k;
         double largest = 0.0;
-        for (int i = k; i < n; ++i) {
-            double* const rowI = mData + index(i, 0);
+        KVGE_FLAT for (int i = k; i < n; ++i) {
+            double* const rowI = a + static_cast<std::size_t>(i) * stride;
             double sum = rowI[k];
             double magnitude = std::fabs(sum);
-            for (int m = 0; m < k; ++m) {
+            KVGE_FLAT for (int m = 0; m < k; ++m) {
                 const double term = rowI[m] * columnK[m * stride];
                 sum -= term;
                 magnitude += std::fabs(term);
@@ -61,9 +77,93 @@ int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
         }
         if (!(largest > 0.0) || largest < tol) return k;
         pivots[k] = p;
-        if (p != k) swapRows(p, k);
+        if (p != k) {
+            double* const rowP = a + static_cast<std::size_t>(p) * stride;
+            double* const rowK = a + static_cast<std::size_t>(k) * stride;
+            KVGE_FLAT for (int j = 0; j < n; ++j) std::swap(rowP[j], rowK[j]);
+        }
     }
     return n;
+}
+
+// The largest magnitude of some row is not above kZeroRow.
+template <int Order>
+bool hasZeroRow(const double* const a, const int order) noexcept {
+    const int n = orderOf<Order>(order);
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
+        double largest = 0.0;
+        KVGE_FLAT for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(a[i * n + j]));
+        if (!(largest > kZeroRow)) return true;
+    }
+    return false;
+}
+
+// The forward and backward passes of both substitutions; with `skipLeading`
+// the forward sums start at the first non-zero of the permuted right-hand side.
+template <int Order>
+void substituteOf(const double* const a, const int order, const NmIntVector& pivots, NmVector& b,
+                  const bool skipLeading) noexcept {
+    const int n = orderOf<Order>(order);
+    int first = skipLeading ? -1 : 0;
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
+        const int p = pivots[i];
+        double sum = b[p];
+        b[p] = b[i];
+        if (first >= 0) {
+            KVGE_FLAT for (int j = first; j < i; ++j) sum -= a[i * n + j] * b[j];
+        } else if (sum != 0.0) {
+            first = i;
+        }
+        b[i] = sum / a[i * n + i];
+    }
+    KVGE_FLAT for (int i = n - 2; i >= 0; --i) {
+        double sum = b[i];
+        KVGE_FLAT for (int j = i + 1; j < n; ++j) sum -= a[i * n + j] * b[j];
+        b[i] = sum;
+    }
+}
+
+// Cholesky of the leading order n of a matrix of `stride` columns, then both
+// substitutions; 0, or the 1-based row whose pivot is not above tol.
+template <int Order>
+int choleskyOf(double* const a, const int order, const std::size_t stride, NmVector& b,
+               const double tol) noexcept {
+    const int n = orderOf<Order>(order);
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
+        double* const rowI = a + static_cast<std::size_t>(i) * stride;
+        KVGE_FLAT for (int j = i; j < n; ++j) {
+            double* const rowJ = a + static_cast<std::size_t>(j) * stride;
+            double c = rowI[j];
+            KVGE_FLAT for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
+            if (j == i) {
+                if (!(c > tol)) return i + 1;
+                rowI[i] = std::sqrt(c);
+            } else {
+                rowJ[i] = c / rowI[i];
+            }
+        }
+    }
+    KVGE_FLAT for (int i = 0; i < n; ++i) {
+        const double* const rowI = a + static_cast<std::size_t>(i) * stride;
+        double sum = b[i];
+        KVGE_FLAT for (int k = 0; k < i; ++k) sum -= rowI[k] * b[k];
+        b[i] = sum / rowI[i];
+    }
+    KVGE_FLAT for (int i = n - 1; i >= 0; --i) {
+        double sum = b[i];
+        KVGE_FLAT for (int k = i + 1; k < n; ++k) sum -=
+            a[static_cast<std::size_t>(k) * stride + i] * b[k];
+        b[i] = sum / a[static_cast<std::size_t>(i) * stride + i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+int NmMatrix::croutColumns(NmIntVector& pivots, double tol) noexcept {
+    return bySize(mRows, [&](auto order) {
+        return croutColumnsOf<decltype(order)::value>(mData, mRows, pivots, tol);
+    });
 }
 
 bool NmMatrix::luDecompose(NmIntVector& pivots) noexcept {
@@ -73,10 +173,8 @@ bool NmMatrix::luDecompose(NmIntVector& pivots) noexcept {
         pivots.setSize(0);
         return true;
     }
-    for (int i = 0; i < n; ++i) {
-        double largest = 0.0;
-        for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(get(i, j)));
-        if (!(largest > kZeroRow)) return false;
+    if (bySize(n, [&](auto order) { return hasZeroRow<decltype(order)::value>(mData, n); })) {
+        return false;
     }
     pivots.setSize(n);
     if (pivots.size() != n) return false;
@@ -105,42 +203,17 @@ bool NmMatrix::pivotsUsable(const NmIntVector& pivots, const NmVector& b) const 
 
 void NmMatrix::luBackSubstitute(NmVector& b, const NmIntVector& pivots) const noexcept {
     if (!pivotsUsable(pivots, b)) return;
-    const int n = mRows;
     // Leading zeros of the permuted right-hand side contribute nothing.
-    int first = -1;
-    for (int i = 0; i < n; ++i) {
-        const int p = pivots[i];
-        double sum = b[p];
-        b[p] = b[i];
-        if (first >= 0) {
-            for (int j = first; j < i; ++j) sum -= get(i, j) * b[j];
-        } else if (sum != 0.0) {
-            first = i;
-        }
-        b[i] = sum / get(i, i);
-    }
-    for (int i = n - 2; i >= 0; --i) {
-        double sum = b[i];
-        for (int j = i + 1; j < n; ++j) sum -= get(i, j) * b[j];
-        b[i] = sum;
-    }
+    bySize(mRows, [&](auto order) {
+        substituteOf<decltype(order)::value>(mData, mRows, pivots, b, true);
+    });
 }
 
 void NmMatrix::luSolve(const NmIntVector& pivots, NmVector& b) const noexcept {
     if (!pivotsUsable(pivots, b)) return;
-    const int n = mRows;
-    for (int i = 0; i < n; ++i) {
-        const int p = pivots[i];
-        double sum = b[p];
-        b[p] = b[i];
-        for (int j = 0; j < i; ++j) sum -= get(i, j) * b[j];
-        b[i] = sum / get(i, i);
-    }
-    for (int i = n - 2; i >= 0; --i) {
-        double sum = b[i];
-        for (int j = i + 1; j < n; ++j) sum -= get(i, j) * b[j];
-        b[i] = sum;
-    }
+    bySize(mRows, [&](auto order) {
+        substituteOf<decltype(order)::value>(mData, mRows, pivots, b, false);
+    });
 }
 
 NmMatrix NmMatrix::columnGram() const noexcept {
@@ -289,29 +362,8 @@ int NmMatrix::choleskySolve(NmVector& b, double tol) noexcept {
     const int n = b.size();
     if (n == 0) return 0;
     if (mRows < n || mCols < n) return 1;
-    for (int i = 0; i < n; ++i) {
-        double* const rowI = mData + index(i, 0);
-        for (int j = i; j < n; ++j) {
-            double* const rowJ = mData + index(j, 0);
-            double c = rowI[j];
-            for (int k = 0; k < i; ++k) c -= rowJ[k] * rowI[k];
-            if (j == i) {
-                if (!(c > tol)) return i + 1;
-                rowI[i] = std::sqrt(c);
-            } else {
-                rowJ[i] = c / rowI[i];
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        double sum = b[i];
-        for (int k = 0; k < i; ++k) sum -= get(i, k) * b[k];
-        b[i] = sum / get(i, i);
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        double sum = b[i];
-        for (int k = i + 1; k < n; ++k) sum -= get(k, i) * b[k];
-        b[i] = sum / get(i, i);
-    }
-    return 0;
+    const std::size_t stride = static_cast<std::size_t>(mCols);
+    return bySize(n, [&](auto order) {
+        return choleskyOf<decltype(order)::value>(mData, n, stride, b, tol);
+    });
 }

@@ -57,10 +57,20 @@ void ZTBoxSpatialFilter::updateBlock() {
              ZTFilterGeometry::applyLinear(world, {0.0, 0.0, extent.z}));
 }
 
-ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::checkPoint(
-    const ZTVector3T<double>& point) const {
+inline ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::pointResult(
+    const ZTVector3T<double>& point) const noexcept {
     if (mFrame.isCollapsed()) return FilterResult::Outside;
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;
+}
+
+ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
+    return pointResult(point);
+}
+
+void ZTBoxSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                     const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::checkBox(const Foundation::ZTBox& box) const {

@@ -23,6 +23,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::Box; }
@@ -30,6 +32,8 @@ public:
     const KvGeBoundBlock3d& getBox() const noexcept { return mBox; }
 
 private:
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
     bool containsLocal(const Foundation::ZTVector3T<double>& q) const noexcept {
         // Combined without branches: points fall on either side at random.
         return (q.x >= mLo.x) & (q.x <= mHi.x) & (q.y >= mLo.y) & (q.y <= mHi.y) & (q.z >= mLo.z) &

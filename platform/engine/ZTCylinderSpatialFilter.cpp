@@ -19,18 +19,6 @@ ZTCylinderSpatialFilter::ZTCylinderSpatialFilter(const Foundation::ZTCylinder& c
 
 ZTCylinderSpatialFilter::~ZTCylinderSpatialFilter() = default;
 
-bool ZTCylinderSpatialFilter::containsLocal(const ZTVector3T<double>& q) const noexcept {
-    const KvGeVector3d offset = ZTFilterGeometry::point(q) - mShape.getOrigin();
-    const KvGeVector3d& axis = mShape.getAxisOfSymmetry();
-    const double along = offset.dotProduct(axis);
-    const KvGeVector3d radial = offset - axis * along;
-    const double radius = mShape.getRadius();
-    // Combined without branches: points fall on either side at random.
-    const bool within = radial.squaredLength() <= radius * radius;
-    const bool between = (!mShape.isBounded()) | ((along >= 0.0) & (along <= mShape.getHeight()));
-    return within & between;
-}
-
 double ZTCylinderSpatialFilter::distanceLocal(const KvGePoint3d& q) const noexcept {
     const KvGeVector3d offset = q - mShape.getOrigin();
     const KvGeVector3d& axis = mShape.getAxisOfSymmetry();
@@ -41,10 +29,20 @@ double ZTCylinderSpatialFilter::distanceLocal(const KvGePoint3d& q) const noexce
     return std::sqrt(across * across + beyond * beyond);
 }
 
-ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::checkPoint(
-    const ZTVector3T<double>& point) const {
+inline ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::pointResult(
+    const ZTVector3T<double>& point) const noexcept {
     if (mFrame.isCollapsed()) return FilterResult::Outside;
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;
+}
+
+ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
+    return pointResult(point);
+}
+
+void ZTCylinderSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                          const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::checkBox(

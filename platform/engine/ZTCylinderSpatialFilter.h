@@ -25,6 +25,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::Circle; }
@@ -32,7 +34,21 @@ public:
     const Foundation::ZTCylinder& getCylinder() const noexcept { return mCylinder; }
 
 private:
-    bool containsLocal(const Foundation::ZTVector3T<double>& q) const noexcept;
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
+    // Here, so that the point test is one call.
+    bool containsLocal(const Foundation::ZTVector3T<double>& q) const noexcept {
+        const KvGeVector3d offset = ZTFilterGeometry::point(q) - mShape.getOrigin();
+        const KvGeVector3d& axis = mShape.getAxisOfSymmetry();
+        const double along = offset.dotProduct(axis);
+        const KvGeVector3d radial = offset - axis * along;
+        const double radius = mShape.getRadius();
+        // Combined without branches: points fall on either side at random.
+        const bool within = radial.squaredLength() <= radius * radius;
+        const bool between =
+            (!mShape.isBounded()) | ((along >= 0.0) & (along <= mShape.getHeight()));
+        return within & between;
+    }
     // The distance of a point of the own frame from the solid cylinder.
     double distanceLocal(const KvGePoint3d& q) const noexcept;
 

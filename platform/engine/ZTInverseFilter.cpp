@@ -48,6 +48,17 @@ ZTSpatialFilter::FilterResult ZTInverseFilter::checkPoint(
     return flipped(mFilter->checkPoint(point));
 }
 
+void ZTInverseFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                  const double* z, FilterResult* results) const {
+    if (mCollapsed || !mFilter) {
+        const FilterResult all = mCollapsed ? FilterResult::Outside : FilterResult::Inside;
+        for (std::uint32_t k = 0; k < n; ++k) results[k] = all;
+        return;
+    }
+    mFilter->checkPoints(n, x, y, z, results);
+    for (std::uint32_t k = 0; k < n; ++k) results[k] = flipped(results[k]);
+}
+
 ZTSpatialFilter::FilterResult ZTInverseFilter::checkBox(const Foundation::ZTBox& box) const {
     if (mCollapsed) return FilterResult::Outside;
     if (!mFilter) return FilterResult::Inside;

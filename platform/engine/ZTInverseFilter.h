@@ -20,6 +20,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     // A copy of the inverted filter too, so the two move independently.
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;

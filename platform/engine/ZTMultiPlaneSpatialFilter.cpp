@@ -44,13 +44,24 @@ void ZTMultiPlaneSpatialFilter::clearPlanes() noexcept {
     mCollapsed = false;
 }
 
-ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::checkPoint(
-    const Foundation::ZTVector3T<double>& point) const {
+inline ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::pointResult(
+    const Foundation::ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     for (const ZTPlaneEquation& e : mEquations) {
         if (!(e.distance(point) >= 0.0)) return FilterResult::Outside;
     }
     return FilterResult::Inside;
+}
+
+ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::checkPoint(
+    const Foundation::ZTVector3T<double>& point) const {
+    return pointResult(point);
+}
+
+void ZTMultiPlaneSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                            const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results,
+              [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 // Outside only when one half-space alone misses the box: a box beyond a

@@ -31,11 +31,15 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::MultiPlane; }
 
 private:
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
     // Appends one plane to both lists, or raises with both as they were.
     void append(const KvGePlane& plane);
     void truncate(std::uint32_t count) noexcept;

@@ -56,6 +56,31 @@ ZTSpatialFilter::FilterResult ZTMultiSpatialFilter::checkPoint(
     return all ? FilterResult::Inside : FilterResult::Outside;
 }
 
+// Every child tests every point; the first one to disagree with the set
+// operation decides a point, as in checkPoint.
+void ZTMultiSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                       const double* z, FilterResult* results) const {
+    const bool all = mSetOp == FilterSetOperation::Intersection;
+    constexpr std::uint32_t kChunk = 256;
+    FilterResult child[kChunk];
+    bool decided[kChunk];
+    for (std::uint32_t first = 0; first < n; first += kChunk) {
+        const std::uint32_t m = n - first < kChunk ? n - first : kChunk;
+        for (std::uint32_t k = 0; k < m; ++k) {
+            results[first + k] = all ? FilterResult::Inside : FilterResult::Outside;
+            decided[k] = false;
+        }
+        for (const ZTSharedPtr<ZTSpatialFilter>& c : mChildren) {
+            c->checkPoints(m, x + first, y + first, z + first, child);
+            for (std::uint32_t k = 0; k < m; ++k) {
+                if (decided[k] || (child[k] == FilterResult::Inside) == all) continue;
+                results[first + k] = all ? FilterResult::Outside : FilterResult::Inside;
+                decided[k] = true;
+            }
+        }
+    }
+}
+
 // An intersection is sure to miss the box when one child misses it, and sure
 // to hold it when every child holds it; a union the other way round.
 ZTSpatialFilter::FilterResult ZTMultiSpatialFilter::checkBox(const Foundation::ZTBox& box) const {

@@ -40,6 +40,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     // Copies the children as well, so that the copy moves on its own.
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;

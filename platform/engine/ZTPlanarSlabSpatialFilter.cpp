@@ -9,7 +9,10 @@ ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter() noexcept
 
 ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(const KvGePlane& plane,
                                                      double thickness) noexcept
-    : mPlane(plane), mEquation(ZTPlaneEquation::of(plane)), mThickness(thickness) {}
+    : mPlane(plane),
+      mEquation(ZTPlaneEquation::of(plane)),
+      mThickness(thickness),
+      mHalf(thickness / 2.0) {}
 
 ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(
     const ZTPlanarSlabSpatialFilter& other) noexcept
@@ -17,15 +20,27 @@ ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(
       mPlane(other.mPlane),
       mEquation(other.mEquation),
       mThickness(other.mThickness),
+      mHalf(other.mHalf),
       mCollapsed(other.mCollapsed) {}
 
 ZTPlanarSlabSpatialFilter::~ZTPlanarSlabSpatialFilter() = default;
 
+inline ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::pointResult(
+    const Foundation::ZTVector3T<double>& point) const noexcept {
+    if (mCollapsed) return FilterResult::Outside;
+    return std::fabs(mEquation.distance(point)) <= mHalf ? FilterResult::Inside
+                                                         : FilterResult::Outside;
+}
+
 ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkPoint(
     const Foundation::ZTVector3T<double>& point) const {
-    if (mCollapsed) return FilterResult::Outside;
-    return std::fabs(mEquation.distance(point)) <= mThickness / 2.0 ? FilterResult::Inside
-                                                                    : FilterResult::Outside;
+    return pointResult(point);
+}
+
+void ZTPlanarSlabSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                            const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results,
+              [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkBox(
@@ -35,7 +50,7 @@ ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::checkBox(
     ZTFilterGeometry::bounds(box, lo, hi);
     double low, high;
     mEquation.range(lo, hi, low, high);
-    const double half = mThickness / 2.0;
+    const double half = mHalf;
     if (high < -half || low > half || half < 0.0) return FilterResult::Outside;
     if (low >= -half && high <= half) return FilterResult::Inside;
     return FilterResult::Intersection;
@@ -49,6 +64,7 @@ ZTSpatialFilter& ZTPlanarSlabSpatialFilter::transformBy(const Foundation::ZTTran
         return *this;
     }
     mThickness = mThickness * ZTFilterGeometry::transformPlane(mPlane, transform, inverse);
+    mHalf = mThickness / 2.0;
     mEquation = ZTPlaneEquation::of(mPlane);
     return *this;
 }

@@ -20,6 +20,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::Planarslab; }
@@ -28,9 +30,12 @@ public:
     double getThickness() const noexcept { return mThickness; }
 
 private:
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
     KvGePlane mPlane;
     ZTPlaneEquation mEquation;
     double mThickness = 0.0;
+    double mHalf = 0.0;  // mThickness / 2, taken once for every test
     bool mCollapsed = false;
 };
 

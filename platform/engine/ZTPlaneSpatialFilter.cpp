@@ -15,10 +15,21 @@ ZTPlaneSpatialFilter::ZTPlaneSpatialFilter(const ZTPlaneSpatialFilter& other) no
 
 ZTPlaneSpatialFilter::~ZTPlaneSpatialFilter() = default;
 
-ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::checkPoint(
-    const Foundation::ZTVector3T<double>& point) const {
+inline ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::pointResult(
+    const Foundation::ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     return mEquation.distance(point) >= 0.0 ? FilterResult::Inside : FilterResult::Outside;
+}
+
+ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::checkPoint(
+    const Foundation::ZTVector3T<double>& point) const {
+    return pointResult(point);
+}
+
+void ZTPlaneSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                       const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results,
+              [this](const Foundation::ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::checkBox(const Foundation::ZTBox& box) const {

@@ -18,6 +18,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::Plane; }
@@ -25,6 +27,8 @@ public:
     const KvGePlane& getPlane() const noexcept { return mPlane; }
 
 private:
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
     KvGePlane mPlane;
     ZTPlaneEquation mEquation;
     // After a transform without inverse: nothing is left inside.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kernel/foundation/KvGeHeapObject.h"
 #include "platform/engine/ZTBuffer.h"
 #include "platform/engine/ZTFoundationEnums.h"
 #include "platform/engine/ZTVectorT.h"
@@ -44,6 +45,52 @@ protected:
     ~IZTWritePointAccessor() = default;
 };
 
+// The values of a batch column by column, as
+// IZTPointBatchIterator::readBatchValues hands them out: element k of every
+// column filled is what the accessor of batch element k reports, and
+// index[k] what getPointIndex gives once that element was read.
+class ZTPointBatchValues : public KvGeHeapObject<ZTPointBatchValues> {
+public:
+    // The column groups a reader asks for.
+    enum Field : std::uint32_t {
+        kPositions = 1,   // x, y, z
+        kIndices = 2,     // index
+        kAttributes = 4,  // every other column
+        kAllFields = 7,
+    };
+    // The bits of `flags`.
+    enum Flag : std::uint8_t {
+        kHasClassification = 1,
+        kHasIntensity = 2,
+        kDeleted = 4,
+        kReadOnly = 8,
+    };
+
+    // Room for n values in the columns of `fields`; false when storage fails.
+    bool reserve(std::uint32_t n, std::uint32_t fields) noexcept {
+        bool ok = true;
+        if (fields & kPositions) ok = x.resize(n) && y.resize(n) && z.resize(n);
+        if (ok && (fields & kIndices)) ok = index.resize(n);
+        if (ok && (fields & kAttributes)) {
+            ok = nx.resize(n) && ny.resize(n) && nz.resize(n) && color.resize(n) &&
+                 intensity.resize(n) && normalizedIntensity.resize(n) && classification.resize(n) &&
+                 region.resize(n) && flags.resize(n);
+        }
+        return ok;
+    }
+
+    std::uint32_t size = 0;
+    Foundation::ZTBuffer<std::uint64_t> index;
+    Foundation::ZTBuffer<double> x, y, z;
+    Foundation::ZTBuffer<double> nx, ny, nz;
+    Foundation::ZTBuffer<Foundation::ZTVector4T<std::uint8_t>> color;
+    Foundation::ZTBuffer<float> intensity;
+    Foundation::ZTBuffer<std::uint8_t> normalizedIntensity;
+    Foundation::ZTBuffer<std::uint8_t> classification;
+    Foundation::ZTBuffer<std::int32_t> region;
+    Foundation::ZTBuffer<std::uint8_t> flags;
+};
+
 // Walks the points an iteration selects, in ascending index order. Every
 // point has an index that stays the same whatever the settings, filters
 // and clips, and that moveToPoint finds again.
@@ -58,6 +105,9 @@ public:
     // True, and the point becomes current, when this iteration selects it.
     virtual bool moveToPoint(std::uint64_t index) = 0;
     virtual Foundation::ZTCode commitChanges() = 0;
+    // How many points the iteration yields after the current point or
+    // batch; 0 also when no storage for the count can be had.
+    virtual std::uint64_t countRemainingPoints() const = 0;
 
     virtual ~IZTPointIterator() = default;
 
@@ -78,6 +128,12 @@ public:
     virtual bool moveToNextBatch(std::uint32_t largestSize) = 0;
     // Valid until the next batch.
     virtual const Foundation::ZTBuffer<IZTPointAccessor*>& getBatch() const = 0;
+    // The current batch's values: the positions, and the other columns of
+    // `fields` (ZTPointBatchValues::Field) read in one pass without an
+    // accessor call per value. Valid until the next batch; the current point
+    // stays as it is. Outside a batch the values are empty. Null when their
+    // storage cannot be had.
+    virtual const ZTPointBatchValues* readBatchValues(std::uint32_t fields) const = 0;
 
     static constexpr std::uint32_t kDefaultBatchSize = 4096;
     static constexpr std::uint32_t kMaxBatchSize = 65536;

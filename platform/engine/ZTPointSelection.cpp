@@ -74,7 +74,6 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
     mVisibleOnly = settings.isVisiblePointsOnly();
     mDensity = settings.getDensity();
     mThin = mDensity > 0.0 && mDensity < 1.0;
-    std::uint64_t slots = 0;
     for (const ZTIterationSource& source : sources) {
         ZTScanData* data = source.data.get();
         if (!data) continue;
@@ -89,15 +88,12 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
         v.z = c.z();
         v.flags = c.flags();
         setUp(v);
+        // select finds a slot by halving.
+        if (!mViews.isEmpty() &&
+            (mViews.getLast().indexBase >> kSlotShift) >= (source.indexBase >> kSlotShift)) {
+            return false;
+        }
         if (!mViews.append(v) || !mKeepAlive.append(source.data)) return false;
-        const std::uint64_t slot = source.indexBase >> kSlotShift;
-        if (slot + 1 > slots) slots = slot + 1;
-    }
-    if (slots > kLocalMask || !mViewOfSlot.resize(static_cast<std::uint32_t>(slots), 0u)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < mViews.getSize(); ++i) {
-        mViewOfSlot[static_cast<std::uint32_t>(mViews[i].indexBase >> kSlotShift)] = i + 1;
     }
     for (const ZTFilterUse& use : filters) {
         if (use.filter.get() && !mFilters.append(use)) return false;
@@ -107,15 +103,38 @@ bool ZTPointSelector::init(const ZTBuffer<ZTIterationSource>& sources,
 
 bool ZTPointSelector::prepare(Cursor& cursor) const noexcept {
     cursor = Cursor();
-    return cursor.undecided.resize(mFilters.getSize(), 0u);
+    if (mFilters.isEmpty()) return true;
+    const std::uint32_t n = ZTScanColumns::kBlockSize;
+    return cursor.undecided.resize(mFilters.getSize(), 0u) && cursor.x.resize(n) &&
+           cursor.y.resize(n) && cursor.z.resize(n) && cursor.results.resize(n) &&
+           cursor.passed.resize(n);
 }
 
-bool ZTPointSelector::passes(const Cursor& cursor, const ZTVector3T<double>& p) const noexcept {
-    for (std::uint32_t k = 0; k < cursor.undecidedCount; ++k) {
-        const ZTFilterUse& use = mFilters[cursor.undecided[k]];
-        if (!lets(use, use.filter->checkPoint(p))) return false;
+void ZTPointSelector::testBlock(const View& v, Cursor& cursor) const noexcept {
+    const std::uint32_t first = cursor.blockFirst;
+    const std::uint32_t n = cursor.blockEnd - first;
+    // Held in locals: the byte stores below could otherwise change them.
+    double* const x = cursor.x.getData();
+    double* const y = cursor.y.getData();
+    double* const z = cursor.z.getData();
+    std::uint8_t* const passed = cursor.passed.getData();
+    const FilterResult* const results = cursor.results.getData();
+    // Points without a measurement are tested too: the tests are pure, and
+    // the loops stay plain.
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const ZTVector3T<double> p = v.place(first + k);
+        x[k] = p.x;
+        y[k] = p.y;
+        z[k] = p.z;
     }
-    return true;
+    for (std::uint32_t k = 0; k < n; ++k) passed[k] = 1;
+    for (std::uint32_t u = 0; u < cursor.undecidedCount; ++u) {
+        const ZTFilterUse& use = mFilters[cursor.undecided[u]];
+        use.filter->checkPoints(n, x, y, z, cursor.results.getData());
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (!lets(use, results[k])) passed[k] = 0;
+        }
+    }
 }
 
 void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
@@ -147,23 +166,34 @@ void ZTPointSelector::classifyBlock(const View& v, std::uint32_t block,
         cursor.undecidedCount = 0;
     }
     cursor.test = mode == BlockMode::Test;
+    if (cursor.test) {
+        cursor.blockFirst = static_cast<std::uint32_t>(first);
+        testBlock(v, cursor);
+    }
 }
 
 bool ZTPointSelector::select(std::uint64_t index, Hit& hit) const noexcept {
     const std::uint64_t slot = index >> kSlotShift;
-    if (slot >= mViewOfSlot.getSize()) return false;
-    const std::uint32_t entry = mViewOfSlot[static_cast<std::uint32_t>(slot)];
-    if (entry == 0) return false;
-    const View& v = mViews[entry - 1];
+    std::uint32_t low = 0, high = mViews.getSize();
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if ((mViews[middle].indexBase >> kSlotShift) < slot) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == mViews.getSize() || (mViews[low].indexBase >> kSlotShift) != slot) return false;
+    const View& v = mViews[low];
     const std::uint64_t local = index & kLocalMask;
-    if (local >= v.count || !isCurrent(entry - 1)) return false;
+    if (local >= v.count || !isCurrent(low)) return false;
     const auto i = static_cast<std::uint32_t>(local);
     if (!keepsPoint(v, i)) return false;
     const ZTVector3T<double> p = v.place(i);
     for (const ZTFilterUse& use : mFilters) {
         if (!lets(use, use.filter->checkPoint(p))) return false;
     }
-    hit.view = entry - 1;
+    hit.view = low;
     hit.local = i;
     hit.position = p;
     return true;
@@ -180,6 +210,15 @@ void ZTPointSelector::seekAfter(Cursor& cursor, const Hit& hit) const noexcept {
 std::uint64_t ZTPointSelector::count() const noexcept {
     Cursor cursor;
     if (!prepare(cursor)) return 0;
+    return countAfter(cursor);
+}
+
+std::uint64_t ZTPointSelector::countAfter(const Cursor& from) const noexcept {
+    Cursor cursor;
+    if (!prepare(cursor)) return 0;
+    // From the same place, its block classified again.
+    cursor.view = from.view;
+    cursor.local = from.local;
     std::uint64_t n = 0;
     const auto none = [](std::uint32_t, std::uint32_t, const ZTVector3T<double>&) {};
     while (const std::uint32_t got = take(cursor, ~std::uint32_t(0), none)) n += got;

@@ -32,6 +32,8 @@ struct ZTIterationSource {
 // a box against the filters: a block wholly let through or held back is
 // taken or skipped without testing its points one by one; the box test is
 // certain (ZTSpatialFilter), so this never changes which points are yielded.
+// The points of any other block are tested when the block is reached, all
+// of them at once by each filter it was not sure of.
 class ZTPointSelector : public KvGeHeapObject<ZTPointSelector> {
 public:
     // A project's points carry their scan's slot in the bits above kSlotShift.
@@ -67,6 +69,12 @@ public:
         bool test = false;
         std::uint32_t undecidedCount = 0;
         Foundation::ZTBuffer<std::uint32_t> undecided;
+        // A tested block: its first point, the positions of its points, and
+        // whether every filter lets each through. Only with filters.
+        std::uint32_t blockFirst = 0;
+        Foundation::ZTBuffer<double> x, y, z;
+        Foundation::ZTBuffer<ZTSpatialFilter::FilterResult> results;
+        Foundation::ZTBuffer<std::uint8_t> passed;
     };
 
     struct Hit {
@@ -79,7 +87,8 @@ public:
     ZTPointSelector(const ZTPointSelector&) = delete;
     ZTPointSelector& operator=(const ZTPointSelector&) = delete;
 
-    // False when storage cannot be had.
+    // False when storage cannot be had, or when the sources are not in
+    // ascending order of their slots, each slot once.
     bool init(const Foundation::ZTBuffer<ZTIterationSource>& sources,
               const ZTPointIteratorSettings& settings,
               const Foundation::ZTBuffer<ZTFilterUse>& filters) noexcept;
@@ -123,12 +132,21 @@ public:
                     f(c.view, i, v.place(i));
                     ++n;
                 }
-            } else {
+            } else if (!c.test) {
                 for (; i < end && n < most; ++i) {
                     if (!keepsPoint(v, i)) continue;
-                    const Foundation::ZTVector3T<double> p = v.place(i);
-                    if (c.test && !passes(c, p)) continue;
-                    f(c.view, i, p);
+                    f(c.view, i, v.place(i));
+                    ++n;
+                }
+            } else {
+                const std::uint8_t* const passed = c.passed.getData();
+                const double* const x = c.x.getData();
+                const double* const y = c.y.getData();
+                const double* const z = c.z.getData();
+                for (; i < end && n < most; ++i) {
+                    const std::uint32_t k = i - c.blockFirst;
+                    if (!passed[k] || !keepsPoint(v, i)) continue;
+                    f(c.view, i, Foundation::ZTVector3T<double>(x[k], y[k], z[k]));
                     ++n;
                 }
             }
@@ -152,6 +170,8 @@ public:
 
     // Every point the iteration yields: their number, their box.
     std::uint64_t count() const noexcept;
+    // The points after the cursor; 0 also when no storage can be had.
+    std::uint64_t countAfter(const Cursor& cursor) const noexcept;
     Foundation::ZTBox boundingBox() const noexcept;
 
 private:
@@ -164,13 +184,12 @@ private:
         }
         return true;
     }
-    bool passes(const Cursor& cursor, const Foundation::ZTVector3T<double>& p) const noexcept;
     void classifyBlock(const View& v, std::uint32_t block, Cursor& cursor) const noexcept;
+    void testBlock(const View& v, Cursor& cursor) const noexcept;
 
     Foundation::ZTBuffer<View> mViews;
     Foundation::ZTBuffer<Foundation::ZTSharedPtr<ZTScanData>> mKeepAlive;
     Foundation::ZTBuffer<ZTFilterUse> mFilters;
-    Foundation::ZTBuffer<std::uint32_t> mViewOfSlot;  // 1 + view, or 0
     bool mVisibleOnly = false;
     bool mThin = false;
     double mDensity = 1.0;

@@ -142,12 +142,22 @@ bool ZTPolygonSpatialFilter::insidePolygon(double x, double y) const noexcept {
     return inside;
 }
 
-ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::checkPoint(
-    const ZTVector3T<double>& point) const {
+inline ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::pointResult(
+    const ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     const ZTVector3T<double> image = mProjection.transformPoint(mView * point);
     if (!(image.z >= -1.0 && image.z <= 1.0)) return FilterResult::Outside;
     return insidePolygon(image.x, image.y) ? FilterResult::Inside : FilterResult::Outside;
+}
+
+ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::checkPoint(
+    const ZTVector3T<double>& point) const {
+    return pointResult(point);
+}
+
+void ZTPolygonSpatialFilter::checkPoints(std::uint32_t n, const double* x, const double* y,
+                                         const double* z, FilterResult* results) const {
+    checkEach(n, x, y, z, results, [this](const ZTVector3T<double>& p) { return pointResult(p); });
 }
 
 ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::checkBox(const Foundation::ZTBox& box) const {

@@ -28,6 +28,8 @@ public:
 
     FilterResult checkBox(const Foundation::ZTBox& box) const override;
     FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const override;
+    void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                     FilterResult* results) const override;
     ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) override;
     Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const override;
     FilterType getType() const override { return FilterType::Polygon; }
@@ -40,6 +42,8 @@ public:
     const Foundation::ZTProjection& getProjectionMatrix() const noexcept { return mProjection; }
 
 private:
+    // The point test both checkPoint and checkPoints run.
+    FilterResult pointResult(const Foundation::ZTVector3T<double>& point) const noexcept;
     bool insidePolygon(double x, double y) const noexcept;
 
     Foundation::ZTBuffer<Foundation::ZTVector2T<double>> mVertices;

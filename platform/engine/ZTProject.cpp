@@ -1,5 +1,6 @@
 #include "platform/engine/ZTProject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -148,6 +149,7 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                 code = edits;
                 return {};
             }
+            const ZTStoredEditsIndex index(stored);
             for (Member& m : p.mMembers) {
                 ZTScanData& data = *m.scan->data();
                 // The edits made on the generation of the scan file that is
@@ -155,14 +157,9 @@ ZTSharedPtr<ZTProject> ZTProject::loadFromFile(const ZTString& path, ZTFileAcces
                 // file than any edits has none (the file leaves out scans
                 // without edits).
                 const std::uint64_t generation = data.info().generation;
-                bool newer = false;
-                const ZTStoredEdits* made = nullptr;
-                for (const ZTStoredEdits& s : stored) {
-                    if (s.scan != data.info().id) continue;
-                    newer = newer || s.generation > generation;
-                    if (s.generation == generation) made = &s;
-                }
-                if (!made && !newer) continue;
+                const std::size_t at = index.find(data.info().id, generation);
+                const ZTStoredEdits* made = at == ZTStoredEditsIndex::kNone ? nullptr : &stored[at];
+                if (!made && !index.hasLater(data.info().id, generation)) continue;
                 // Edits made on another version of the scan cannot be placed.
                 if (!made || made->pointCount != data.columns().size()) {
                     code = ZTCode::ztFileCorrupt;
@@ -223,6 +220,7 @@ ZTCode ZTProject::storedEdits(std::vector<ZTStoredEdits>& stored) const {
 ZTCode ZTProject::mergedEdits(const std::vector<ZTStoredEdits>& stored,
                               std::vector<ZTStoredEdits>& merged) const {
     merged.clear();
+    const ZTStoredEditsIndex index(stored);
     for (const Member& m : mMembers) {
         const ZTScanData& data = *m.scan->data();
         ZTStoredEdits edits;
@@ -232,11 +230,9 @@ ZTCode ZTProject::mergedEdits(const std::vector<ZTStoredEdits>& stored,
         ZTUserEdits all;
         bool ok = true;
         // Stored edits of another version of the scan cannot be placed.
-        for (const ZTStoredEdits& s : stored) {
-            if (s.scan == edits.scan && s.generation == edits.generation &&
-                s.pointCount == edits.pointCount) {
-                ok = s.layOver(all) && ok;
-            }
+        const std::size_t at = index.find(edits.scan, edits.generation);
+        if (at != ZTStoredEditsIndex::kNone && stored[at].pointCount == edits.pointCount) {
+            ok = stored[at].layOver(all);
         }
         data.edits().forEach([&](std::uint32_t point, const ZTPointEdit& edit) {
             ok = all.apply(point, edit, edits.pointCount) && ok;
@@ -448,31 +444,44 @@ ZTBuffer<ZTFilterUse> ZTProject::filterUses() const noexcept {
     return out;
 }
 
-ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings) const noexcept {
-    const ZTBuffer<ZTIterationSource> from = sources();
+ZTScanPointIterator* ZTProject::iterator(const ZTPointIteratorSettings& settings,
+                                         const ZTBuffer<ZTIterationSource>& from) const noexcept {
     const ZTBuffer<ZTFilterUse> filters = filterUses();
-    // A failed copy would silently lose scans or filters.
-    if (from.getSize() != mMembers.size() || filters.getSize() != mFilters.size() + mClips.size()) {
-        return nullptr;
-    }
+    // A failed copy would silently lose filters.
+    if (filters.getSize() != mFilters.size() + mClips.size()) return nullptr;
     return ZTScanPointIterator::create(from, settings, filters,
                                        mWritable && !settings.isReadOnly());
 }
 
 ZTSharedPtr<IZTPointIterator> ZTProject::createPointIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    ZTScanPointIterator* it = iterator(settings);
-    if (!it) return {};
-    ZTSharedPtr<IZTPointIterator> held(static_cast<IZTPointIterator*>(it));
-    return held.get() ? held : ZTSharedPtr<IZTPointIterator>();
+    const ZTBuffer<ZTIterationSource> from = sources();
+    // A failed copy would silently lose scans.
+    if (from.getSize() != mMembers.size()) return {};
+    return ZTScanPointIterator::held<IZTPointIterator>(iterator(settings, from));
 }
 
 ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    ZTScanPointIterator* it = iterator(settings);
-    if (!it) return {};
-    ZTSharedPtr<IZTPointBatchIterator> held(static_cast<IZTPointBatchIterator*>(it));
-    return held.get() ? held : ZTSharedPtr<IZTPointBatchIterator>();
+    const ZTBuffer<ZTIterationSource> from = sources();
+    if (from.getSize() != mMembers.size()) return {};
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
+}
+
+ZTSharedPtr<IZTPointBatchIterator> ZTProject::createPointBatchIteratorOfPoint(
+    const ZTPointIteratorSettings& settings, std::uint64_t index) const noexcept {
+    // Members keep the ascending order of their slots.
+    const std::uint64_t slot = index >> ZTPointSelector::kSlotShift;
+    const auto member =
+        std::lower_bound(mMembers.begin(), mMembers.end(), slot,
+                         [](const Member& m, std::uint64_t s) { return m.slot < s; });
+    if (member == mMembers.end() || member->slot != slot) return {};
+    ZTBuffer<ZTIterationSource> from;
+    ZTIterationSource source;
+    source.data = member->scan->data();
+    source.indexBase = slot << ZTPointSelector::kSlotShift;
+    if (!from.append(source)) return {};
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iterator(settings, from));
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,12 @@ public:
         const ZTPointIteratorSettings& settings) const noexcept;
     Foundation::ZTSharedPtr<IZTPointBatchIterator> createPointBatchIterator(
         const ZTPointIteratorSettings& settings) const noexcept;
+    // A batch iteration over the one scan whose slot the point index names,
+    // with the temporary filters and clips: it reaches that point exactly
+    // when a project iteration would, at a cost that does not grow with the
+    // number of scans. Empty when no scan has that slot.
+    Foundation::ZTSharedPtr<IZTPointBatchIterator> createPointBatchIteratorOfPoint(
+        const ZTPointIteratorSettings& settings, std::uint64_t index) const noexcept;
 
     // The nil id for an empty holder or when storage fails.
     Foundation::ZTUUID addTemporarySpatialFilter(
@@ -161,7 +167,9 @@ private:
     int findScan(const Foundation::ZTString& id) const noexcept;
     Foundation::ZTBuffer<ZTFilterUse> filterUses() const noexcept;
     Foundation::ZTBuffer<ZTIterationSource> sources() const noexcept;
-    ZTScanPointIterator* iterator(const ZTPointIteratorSettings& settings) const noexcept;
+    ZTScanPointIterator* iterator(
+        const ZTPointIteratorSettings& settings,
+        const Foundation::ZTBuffer<ZTIterationSource>& from) const noexcept;
     std::filesystem::path editsPath() const;
     // The edits on disk that the ones in memory are laid over: those of a
     // project loaded without them, until they are cleared.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTFileTransaction.h"
@@ -64,6 +65,9 @@ ZTCode parseLines(std::string_view text, ZTProjectRecord& record) {
     if (text.empty()) return ZTCode::ztEmptyFile;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool first = true, sawName = false, sawId = false, sawUnit = false, sawSystem = false;
+    // The entry each id and each path was listed by.
+    std::unordered_map<Foundation::ZTUUID, std::size_t, Foundation::ZTUUID::Hash> idAt;
+    std::unordered_map<std::string, std::size_t> pathAt;
     Tokens tokens;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -127,10 +131,16 @@ ZTCode parseLines(std::string_view text, ZTProjectRecord& record) {
             }
             if (!ZTScanData::isUsableTransform(entry.fullTransform))
                 return ZTCode::ztInvalidProject;
-            for (const ZTProjectScanEntry& other : record.scans) {
-                if (other.id == entry.id) return ZTCode::ztInvalidProject;
-                if (other.path == entry.path) return ZTCode::ztDuplicateFiles;
+            // The earlier of the entries sharing the id or the path names the
+            // fault; one sharing both, the id.
+            const auto id = idAt.find(entry.id);
+            const auto path = pathAt.find(entry.path);
+            if (id != idAt.end() && (path == pathAt.end() || id->second <= path->second)) {
+                return ZTCode::ztInvalidProject;
             }
+            if (path != pathAt.end()) return ZTCode::ztDuplicateFiles;
+            idAt.emplace(entry.id, record.scans.size());
+            pathAt.emplace(entry.path, record.scans.size());
             record.scans.push_back(std::move(entry));
         } else {
             return ZTCode::ztFileCorrupt;

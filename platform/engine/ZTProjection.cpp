@@ -37,14 +37,6 @@ void ZTProjection::setPerspective(double angle, double ratio, double fNear, doub
     m[3][3] = 0.0;
 }
 
-ZTVector3T<double> ZTProjection::transformPoint(const ZTVector3T<double>& point) const noexcept {
-    double r[4];
-    for (int i = 0; i < 4; ++i) {
-        r[i] = m[i][0] * point.x + m[i][1] * point.y + m[i][2] * point.z + m[i][3];
-    }
-    return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-}
-
 ZTProjection ZTProjection::getInverse() const noexcept {
     // Gauss-Jordan with partial pivoting on a copy; every row is eliminated,
     // however small its factor, since view depths make entries of very

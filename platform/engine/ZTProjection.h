@@ -19,7 +19,14 @@ public:
     // height; the planes z = -fNear and z = -fFar go to -1 and +1.
     void setPerspective(double angle, double ratio, double fNear, double fFar) noexcept;
 
-    ZTVector3T<double> transformPoint(const ZTVector3T<double>& point) const noexcept;
+    // Here, as a polygon filter calls it for every point it tests.
+    ZTVector3T<double> transformPoint(const ZTVector3T<double>& point) const noexcept {
+        double r[4];
+        for (int i = 0; i < 4; ++i) {
+            r[i] = m[i][0] * point.x + m[i][1] * point.y + m[i][2] * point.z + m[i][3];
+        }
+        return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
+    }
     // No singularity test: a singular projection gives non-finite entries.
     ZTProjection getInverse() const noexcept;
 

@@ -97,12 +97,6 @@ ZTRotationMatrix ZTRotationMatrix::operator*(const ZTRotationMatrix& other) cons
     return r;
 }
 
-ZTVector3T<double> ZTRotationMatrix::operator*(const ZTVector3T<double>& v) const noexcept {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
 ZTRotationMatrix ZTRotationMatrix::transpose() const noexcept {
     ZTRotationMatrix r;
     for (int i = 0; i < 3; ++i) {

@@ -27,7 +27,12 @@ public:
     double& operator()(int row, int column) noexcept { return m[row][column]; }
 
     ZTRotationMatrix operator*(const ZTRotationMatrix& other) const noexcept;
-    ZTVector3T<double> operator*(const ZTVector3T<double>& v) const noexcept;
+    // Here, as every point a scan or a filter moves goes through it.
+    ZTVector3T<double> operator*(const ZTVector3T<double>& v) const noexcept {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+    }
     ZTRotationMatrix transpose() const noexcept;
     double determinant() const noexcept;
 

@@ -26,13 +26,6 @@ ZTScanPointIterator* iteratorOver(const ZTSharedPtr<ZTScanData>& data,
     return ZTScanPointIterator::create(sources, settings, {}, writable);
 }
 
-template <class Interface>
-ZTSharedPtr<Interface> held(ZTScanPointIterator* iterator) noexcept {
-    if (!iterator) return {};
-    ZTSharedPtr<Interface> holder(static_cast<Interface*>(iterator));
-    return holder.get() ? holder : ZTSharedPtr<Interface>();
-}
-
 }  // namespace
 
 ZTSharedPtr<ZTScan> ZTScan::loadFile(const ZTString& filePath, ZTFileAccess access,
@@ -131,12 +124,12 @@ ZTSharedPtr<ZTStructuredScan> ZTScan::getStructuredScan() const noexcept {
 
 ZTSharedPtr<IZTPointIterator> ZTScan::createPointIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    return held<IZTPointIterator>(iteratorOver(mData, settings));
+    return ZTScanPointIterator::held<IZTPointIterator>(iteratorOver(mData, settings));
 }
 
 ZTSharedPtr<IZTPointBatchIterator> ZTScan::createPointBatchIterator(
     const ZTPointIteratorSettings& settings) const noexcept {
-    return held<IZTPointBatchIterator>(iteratorOver(mData, settings));
+    return ZTScanPointIterator::held<IZTPointBatchIterator>(iteratorOver(mData, settings));
 }
 
 std::uint64_t ZTScan::getNumberOfPointsEstimate(

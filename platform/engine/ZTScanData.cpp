@@ -128,15 +128,6 @@ bool ZTScanData::setFullTransform(const ZTTransform& transform) noexcept {
     return true;
 }
 
-std::uint8_t ZTScanData::normalizedIntensityOf(float intensity) const noexcept {
-    const double range = double(mIntensityMax) - double(mIntensityMin);
-    if (!(range > 0.0) || !std::isfinite(intensity)) return 0;
-    const double t = (double(intensity) - double(mIntensityMin)) / range;
-    if (!(t > 0.0)) return 0;
-    if (t >= 1.0) return 255;
-    return static_cast<std::uint8_t>(std::lround(t * 255.0));
-}
-
 bool ZTScanData::intensityOfNormalized(std::uint8_t normalized, float& intensity) const noexcept {
     const double range = double(mIntensityMax) - double(mIntensityMin);
     if (!(range > 0.0)) return false;

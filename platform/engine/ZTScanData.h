@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -16,6 +17,25 @@
 #include "platform/engine/ZTUserEdits.h"
 
 namespace Velmora::Zentara::Data {
+
+// The map of a scan's intensities onto 0 to 255 over its range as loaded;
+// every value 0 when the range is empty.
+struct ZTIntensityScale {
+    double low = 0.0;
+    double range = 0.0;
+
+    std::uint8_t of(float intensity) const noexcept {
+        if (!(range > 0.0) || !std::isfinite(intensity)) return 0;
+        const double t = (double(intensity) - low) / range;
+        if (!(t > 0.0)) return 0;
+        if (t >= 1.0) return 255;
+        // Halves away from zero without a library call: below 255 the whole
+        // part and the rest of t·255 are exact.
+        const double x = t * 255.0;
+        const int whole = static_cast<int>(x);
+        return static_cast<std::uint8_t>(whole + (x - whole >= 0.5 ? 1 : 0));
+    }
+};
 
 // Everything one scan holds, shared by the scan, its structured scan, the
 // project it belongs to and the iterations running over it.
@@ -62,7 +82,12 @@ public:
     float getIntensityMin() const noexcept { return mIntensityMin; }
     float getIntensityMax() const noexcept { return mIntensityMax; }
     // 0 to 255 over the scan's intensity range as loaded; 0 when the range is empty.
-    std::uint8_t normalizedIntensityOf(float intensity) const noexcept;
+    std::uint8_t normalizedIntensityOf(float intensity) const noexcept {
+        return intensityScale().of(intensity);
+    }
+    ZTIntensityScale intensityScale() const noexcept {
+        return {double(mIntensityMin), double(mIntensityMax) - double(mIntensityMin)};
+    }
     // The intensity that reads back as `normalized`; false for an empty range.
     bool intensityOfNormalized(std::uint8_t normalized, float& intensity) const noexcept;
 

@@ -24,6 +24,53 @@ ZTVector3T<double> unit(const ZTVector3T<double>& v) noexcept {
     return {v.x / length, v.y / length, v.z / length};
 }
 
+// What point i reports, from the columns its scan still holds and its user
+// edit (null for none): the accessors and the batch values both read these.
+bool hasClassificationOf(const ZTScanColumns& c, const ZTPointEdit* e) noexcept {
+    return c.has(kColumnClassifications) || (e && (e->mask & ZTPointEdit::kClassification));
+}
+
+ZTVector4T<std::uint8_t> colorOf(const ZTScanColumns& c, const ZTPointEdit* e,
+                                 std::uint32_t i) noexcept {
+    if (e && (e->mask & ZTPointEdit::kColor)) return e->color;
+    return c.has(kColumnColors) ? c.colors()[i] : ZTVector4T<std::uint8_t>();
+}
+
+std::uint8_t normalizedIntensityOf(const ZTScanColumns& c, const ZTPointEdit* e, std::uint32_t i,
+                                   const ZTIntensityScale& scale) noexcept {
+    if (e && (e->mask & ZTPointEdit::kNormalizedIntensity)) return e->normalizedIntensity;
+    if (!c.has(kColumnIntensities)) return 0;
+    return scale.of(c.intensities()[i]);
+}
+
+float intensityOf(const ZTScanColumns& c, std::uint32_t i) noexcept {
+    return c.has(kColumnIntensities) ? c.intensities()[i] : 0.0f;
+}
+
+ZTVector3T<double> normalOf(const ZTPointSelector::View& v, const ZTScanColumns& c,
+                            const ZTPointEdit* e, std::uint32_t i) noexcept {
+    ZTVector3T<double> local;
+    if (e && (e->mask & ZTPointEdit::kNormal)) {
+        local = {e->normal[0], e->normal[1], e->normal[2]};
+    } else if (c.has(kColumnNormals)) {
+        local = {c.nx()[i], c.ny()[i], c.nz()[i]};
+    } else {
+        return {};
+    }
+    if (v.identity) return local;
+    return unit(times(v.normalToWorld, local.x, local.y, local.z));
+}
+
+std::uint8_t classificationOf(const ZTScanColumns& c, const ZTPointEdit* e,
+                              std::uint32_t i) noexcept {
+    if (e && (e->mask & ZTPointEdit::kClassification)) return e->classification;
+    return c.has(kColumnClassifications) ? c.classifications()[i] : 0;
+}
+
+std::int32_t regionOf(const ZTScanColumns& c, std::uint32_t i) noexcept {
+    return c.has(kColumnRegions) ? c.regions()[i] : 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -56,9 +103,7 @@ void ZTPointReadAccessor::touch() const noexcept {
 bool ZTPointReadAccessor::hasClassification() const {
     touch();
     const ZTScanColumns* c = columns();
-    if (!c) return false;
-    const ZTPointEdit* e = edit();
-    return c->has(kColumnClassifications) || (e && (e->mask & ZTPointEdit::kClassification));
+    return c && hasClassificationOf(*c, edit());
 }
 
 bool ZTPointReadAccessor::hasIntensity() const {
@@ -75,52 +120,31 @@ const ZTVector3T<double>& ZTPointReadAccessor::getPosition() const {
 ZTVector4T<std::uint8_t> ZTPointReadAccessor::getColor() const {
     touch();
     const ZTScanColumns* c = columns();
-    if (!c) return {};
-    const ZTPointEdit* e = edit();
-    if (e && (e->mask & ZTPointEdit::kColor)) return e->color;
-    return c->has(kColumnColors) ? c->colors()[mLocal] : ZTVector4T<std::uint8_t>();
+    return c ? colorOf(*c, edit(), mLocal) : ZTVector4T<std::uint8_t>();
 }
 
 std::uint8_t ZTPointReadAccessor::getNormalizedIntensity() const {
     touch();
     const ZTScanColumns* c = columns();
-    if (!c) return 0;
-    const ZTPointEdit* e = edit();
-    if (e && (e->mask & ZTPointEdit::kNormalizedIntensity)) return e->normalizedIntensity;
-    if (!c->has(kColumnIntensities)) return 0;
-    return mView->data->normalizedIntensityOf(c->intensities()[mLocal]);
+    return c ? normalizedIntensityOf(*c, edit(), mLocal, mView->data->intensityScale()) : 0;
 }
 
 float ZTPointReadAccessor::getIntensity() const {
     touch();
     const ZTScanColumns* c = columns();
-    return c && c->has(kColumnIntensities) ? c->intensities()[mLocal] : 0.0f;
+    return c ? intensityOf(*c, mLocal) : 0.0f;
 }
 
 ZTVector3T<double> ZTPointReadAccessor::getNormal() const {
     touch();
     const ZTScanColumns* c = columns();
-    if (!c) return {};
-    ZTVector3T<double> local;
-    const ZTPointEdit* e = edit();
-    if (e && (e->mask & ZTPointEdit::kNormal)) {
-        local = {e->normal[0], e->normal[1], e->normal[2]};
-    } else if (c->has(kColumnNormals)) {
-        local = {c->nx()[mLocal], c->ny()[mLocal], c->nz()[mLocal]};
-    } else {
-        return {};
-    }
-    if (mView->identity) return local;
-    return unit(times(mView->normalToWorld, local.x, local.y, local.z));
+    return c ? normalOf(*mView, *c, edit(), mLocal) : ZTVector3T<double>();
 }
 
 std::uint8_t ZTPointReadAccessor::getClassification() const {
     touch();
     const ZTScanColumns* c = columns();
-    if (!c) return 0;
-    const ZTPointEdit* e = edit();
-    if (e && (e->mask & ZTPointEdit::kClassification)) return e->classification;
-    return c->has(kColumnClassifications) ? c->classifications()[mLocal] : 0;
+    return c ? classificationOf(*c, edit(), mLocal) : 0;
 }
 
 bool ZTPointReadAccessor::isDeleted() const {
@@ -131,7 +155,7 @@ bool ZTPointReadAccessor::isDeleted() const {
 std::int32_t ZTPointReadAccessor::getRegion() const {
     touch();
     const ZTScanColumns* c = columns();
-    return c && c->has(kColumnRegions) ? c->regions()[mLocal] : 0;
+    return c ? regionOf(*c, mLocal) : 0;
 }
 
 bool ZTPointReadAccessor::isReadOnly() const {
@@ -214,14 +238,57 @@ ZTScanPointIterator* ZTScanPointIterator::create(const ZTBuffer<ZTIterationSourc
 
 ZTScanPointIterator::~ZTScanPointIterator() = default;
 
-bool ZTScanPointIterator::reserveBatch(std::uint32_t size) noexcept {
-    if (mWritable ? !mWriteBatch.resize(size) : !mReadBatch.resize(size)) return false;
-    return mBatch.reserve(size);
+std::uint32_t ZTScanPointIterator::reserveBatch(std::uint32_t size) noexcept {
+    if (mWritable) {
+        mWriteBatch.resize(size);
+    } else {
+        mReadBatch.resize(size);
+    }
+    mBatchView.resize(size);
+    mBatchLocal.resize(size);
+    mValues.reserve(size, ZTPointBatchValues::kPositions);
+    mBatch.reserve(size);
+    // Smaller batches from the storage already held rather than an early end.
+    std::uint32_t room = mWritable ? mWriteBatch.getSize() : mReadBatch.getSize();
+    for (const std::uint32_t held :
+         {mBatchView.getSize(), mBatchLocal.getSize(), mValues.x.getSize(), mValues.y.getSize(),
+          mValues.z.getSize(), mBatch.getCapacity()}) {
+        if (held < room) room = held;
+    }
+    return room < size ? room : size;
 }
 
 void ZTScanPointIterator::leaveBatch() noexcept {
     mInBatch = false;
+    mBatchSize = 0;
+    mValues.size = 0;
+    mPlaced = false;
     mBatch.reset();
+}
+
+template <class Accessor>
+void ZTScanPointIterator::placeAccessors(ZTBuffer<Accessor>& accessors) const noexcept {
+    // Only getBatch is const; the iterator the accessors report to is not.
+    auto* owner = const_cast<ZTScanPointIterator*>(this);
+    Accessor* slots = accessors.getData();
+    const bool readOnly = !mWritable;
+    mBatch.reset();
+    for (std::uint32_t k = 0; k < mBatchSize; ++k) {
+        slots[k].place(owner, k, &mSelector.view(mBatchView[k]), mBatchLocal[k],
+                       ZTVector3T<double>(mValues.x[k], mValues.y[k], mValues.z[k]), readOnly);
+        // Within the storage reserved for the batch: cannot fail.
+        mBatch.append(&slots[k]);
+    }
+}
+
+void ZTScanPointIterator::placeBatch() const noexcept {
+    if (mPlaced) return;
+    if (mWritable) {
+        placeAccessors(mWriteBatch);
+    } else {
+        placeAccessors(mReadBatch);
+    }
+    mPlaced = true;
 }
 
 bool ZTScanPointIterator::moveToNextPoint() {
@@ -254,19 +321,8 @@ bool ZTScanPointIterator::moveToPoint(std::uint64_t index) {
     return true;
 }
 
-template <class Accessor>
-std::uint32_t ZTScanPointIterator::fillBatch(ZTBuffer<Accessor>& accessors,
-                                             std::uint32_t size) noexcept {
-    Accessor* slots = accessors.getData();
-    const bool readOnly = !mWritable;
-    const std::uint32_t n = mSelector.take(
-        mCursor, size, [&](std::uint32_t view, std::uint32_t local, const ZTVector3T<double>& p) {
-            const std::uint32_t k = mBatch.getSize();
-            slots[k].place(this, k, &mSelector.view(view), local, p, readOnly);
-            // Within the storage reserved for the batch: cannot fail.
-            mBatch.append(&slots[k]);
-        });
-    return n;
+std::uint64_t ZTScanPointIterator::countRemainingPoints() const {
+    return mSelector.countAfter(mCursor);
 }
 
 bool ZTScanPointIterator::moveToNextBatch(std::uint32_t largestSize) {
@@ -274,20 +330,154 @@ bool ZTScanPointIterator::moveToNextBatch(std::uint32_t largestSize) {
     if (size > kMaxBatchSize) size = kMaxBatchSize;
     leaveBatch();
     single().reset();
-    if (!reserveBatch(size)) {
-        // Smaller batches from the storage already held rather than an early end.
-        const std::uint32_t held = mWritable ? mWriteBatch.getSize() : mReadBatch.getSize();
-        size = held < mBatch.getCapacity() ? held : mBatch.getCapacity();
-        if (size == 0) return false;
-    }
-    const std::uint32_t n = mWritable ? fillBatch(mWriteBatch, size) : fillBatch(mReadBatch, size);
+    size = reserveBatch(size);
+    if (size == 0) return false;
+    std::uint32_t* const views = mBatchView.getData();
+    std::uint32_t* const locals = mBatchLocal.getData();
+    double* const x = mValues.x.getData();
+    double* const y = mValues.y.getData();
+    double* const z = mValues.z.getData();
+    std::uint32_t k = 0;
+    const std::uint32_t n = mSelector.take(
+        mCursor, size, [&](std::uint32_t view, std::uint32_t local, const ZTVector3T<double>& p) {
+            views[k] = view;
+            locals[k] = local;
+            x[k] = p.x;
+            y[k] = p.y;
+            z[k] = p.z;
+            ++k;
+        });
     if (n == 0) return false;
+    mBatchSize = n;
     mInBatch = true;
     mCurrentElement = 0;
     return true;
 }
 
-const ZTBuffer<IZTPointAccessor*>& ZTScanPointIterator::getBatch() const { return mBatch; }
+const ZTBuffer<IZTPointAccessor*>& ZTScanPointIterator::getBatch() const {
+    if (mInBatch) placeBatch();
+    return mBatch;
+}
+
+void ZTScanPointIterator::readAttributes(std::uint32_t first, std::uint32_t end) const noexcept {
+    // Every column held in a local: the byte stores could otherwise change them.
+    struct Columns {
+        double* nx;
+        double* ny;
+        double* nz;
+        ZTVector4T<std::uint8_t>* color;
+        float* intensity;
+        std::uint8_t* normalizedIntensity;
+        std::uint8_t* classification;
+        std::int32_t* region;
+        std::uint8_t* flags;
+    };
+    const Columns values{mValues.nx.getData(),
+                         mValues.ny.getData(),
+                         mValues.nz.getData(),
+                         mValues.color.getData(),
+                         mValues.intensity.getData(),
+                         mValues.normalizedIntensity.getData(),
+                         mValues.classification.getData(),
+                         mValues.region.getData(),
+                         mValues.flags.getData()};
+    const std::uint32_t* const local = mBatchLocal.getData();
+    const ZTPointSelector::View& v = mSelector.view(mBatchView[first]);
+    const ZTScanColumns& c = v.data->columns();
+    const std::uint8_t readOnly = mWritable ? 0 : ZTPointBatchValues::kReadOnly;
+    // Within a run the points ascend: the last is the one to check against
+    // the columns. A scan renumbered since the batch was taken holds none.
+    if (!mSelector.isCurrent(mBatchView[first]) || local[end - 1] >= c.size()) {
+        for (std::uint32_t k = first; k < end; ++k) {
+            values.nx[k] = values.ny[k] = values.nz[k] = 0.0;
+            values.color[k] = ZTVector4T<std::uint8_t>();
+            values.intensity[k] = 0.0f;
+            values.normalizedIntensity[k] = 0;
+            values.classification[k] = 0;
+            values.region[k] = 0;
+            values.flags[k] = readOnly;
+        }
+        return;
+    }
+    // Column by column as the points read without edits, each column's
+    // checks made once; the points with an edit are read again below.
+    for (std::uint32_t k = first; k < end; ++k) {
+        const ZTVector3T<double> n = normalOf(v, c, nullptr, local[k]);
+        values.nx[k] = n.x;
+        values.ny[k] = n.y;
+        values.nz[k] = n.z;
+    }
+    if (c.has(kColumnColors)) {
+        for (std::uint32_t k = first; k < end; ++k) values.color[k] = c.colors()[local[k]];
+    } else {
+        for (std::uint32_t k = first; k < end; ++k) values.color[k] = ZTVector4T<std::uint8_t>();
+    }
+    if (c.has(kColumnIntensities)) {
+        const ZTIntensityScale scale = v.data->intensityScale();
+        const float* const intensities = c.intensities();
+        for (std::uint32_t k = first; k < end; ++k) {
+            values.intensity[k] = intensities[local[k]];
+        }
+        for (std::uint32_t k = first; k < end; ++k) {
+            values.normalizedIntensity[k] = scale.of(values.intensity[k]);
+        }
+    } else {
+        for (std::uint32_t k = first; k < end; ++k) {
+            values.intensity[k] = 0.0f;
+            values.normalizedIntensity[k] = 0;
+        }
+    }
+    for (std::uint32_t k = first; k < end; ++k) {
+        values.classification[k] = classificationOf(c, nullptr, local[k]);
+        values.region[k] = regionOf(c, local[k]);
+    }
+    const std::uint8_t flags =
+        readOnly | (hasClassificationOf(c, nullptr) ? ZTPointBatchValues::kHasClassification : 0) |
+        (c.has(kColumnIntensities) ? ZTPointBatchValues::kHasIntensity : 0);
+    for (std::uint32_t k = first; k < end; ++k) values.flags[k] = flags;
+
+    const ZTUserEdits& edits = v.data->edits();
+    if (edits.isEmpty()) return;
+    const ZTIntensityScale scale = v.data->intensityScale();
+    for (std::uint32_t k = first; k < end; ++k) {
+        const std::uint32_t i = local[k];
+        const ZTPointEdit* e = edits.find(i);
+        if (!e) continue;
+        const ZTVector3T<double> n = normalOf(v, c, e, i);
+        values.nx[k] = n.x;
+        values.ny[k] = n.y;
+        values.nz[k] = n.z;
+        values.color[k] = colorOf(c, e, i);
+        values.normalizedIntensity[k] = normalizedIntensityOf(c, e, i, scale);
+        values.classification[k] = classificationOf(c, e, i);
+        std::uint8_t edited = flags;
+        if (hasClassificationOf(c, e)) edited |= ZTPointBatchValues::kHasClassification;
+        if ((e->mask & ZTPointEdit::kDeleted) && e->deleted) edited |= ZTPointBatchValues::kDeleted;
+        values.flags[k] = edited;
+    }
+}
+
+const ZTPointBatchValues* ZTScanPointIterator::readBatchValues(std::uint32_t fields) const {
+    const std::uint32_t n = mInBatch ? mBatchSize : 0;
+    mValues.size = 0;
+    if (!mValues.reserve(n, fields & ~ZTPointBatchValues::kPositions)) return nullptr;
+    if (fields & ZTPointBatchValues::kIndices) {
+        for (std::uint32_t k = 0; k < n; ++k) {
+            mValues.index[k] = mSelector.view(mBatchView[k]).indexBase + mBatchLocal[k];
+        }
+    }
+    if (fields & ZTPointBatchValues::kAttributes) {
+        // One run per scan, its checks made once.
+        for (std::uint32_t first = 0; first < n;) {
+            std::uint32_t end = first + 1;
+            while (end < n && mBatchView[end] == mBatchView[first]) ++end;
+            readAttributes(first, end);
+            first = end;
+        }
+    }
+    mValues.size = n;
+    return &mValues;
+}
 
 bool ZTScanPointIterator::holdWrite(const ZTPointSelector::View& view, std::uint32_t local,
                                     const ZTPointEdit& change) noexcept {
@@ -296,6 +486,8 @@ bool ZTScanPointIterator::holdWrite(const ZTPointSelector::View& view, std::uint
     pending.generation = view.generation;
     pending.local = local;
     pending.change = change;
+    // Room for the writes of one point at once rather than growing write by write.
+    if (mPending.getCapacity() == 0) mPending.reserve(8);
     return mPending.append(pending);
 }
 

@@ -87,6 +87,15 @@ private:
 class ZTScanPointIterator final : public IZTPointBatchIterator,
                                   public KvGeHeapObject<ZTScanPointIterator> {
 public:
+    // The iterator held as one of its interfaces; empty without one, or when
+    // the holder cannot be had.
+    template <class Interface>
+    static Foundation::ZTSharedPtr<Interface> held(ZTScanPointIterator* iterator) noexcept {
+        if (!iterator) return {};
+        Foundation::ZTSharedPtr<Interface> holder(static_cast<Interface*>(iterator));
+        return holder.get() ? holder : Foundation::ZTSharedPtr<Interface>();
+    }
+
     // Null when storage cannot be had. Write accessors only when writable.
     static ZTScanPointIterator* create(const Foundation::ZTBuffer<ZTIterationSource>& sources,
                                        const ZTPointIteratorSettings& settings,
@@ -99,8 +108,10 @@ public:
     IZTPointAccessor& getPointAccessor() override;
     bool moveToPoint(std::uint64_t index) override;
     Foundation::ZTCode commitChanges() override;
+    std::uint64_t countRemainingPoints() const override;
     bool moveToNextBatch(std::uint32_t largestSize) override;
     const Foundation::ZTBuffer<IZTPointAccessor*>& getBatch() const override;
+    const ZTPointBatchValues* readBatchValues(std::uint32_t fields) const override;
 
     // Accessors report the batch element read last.
     void touched(std::uint32_t element) const noexcept { mCurrentElement = element; }
@@ -115,22 +126,23 @@ private:
         if (mWritable) return mSingleWrite;
         return mSingleRead;
     }
-    ZTPointReadAccessor& element(std::uint32_t k) noexcept {
-        if (mWritable) return mWriteBatch[k];
-        return mReadBatch[k];
-    }
     const ZTPointReadAccessor& single() const noexcept {
         if (mWritable) return mSingleWrite;
         return mSingleRead;
     }
-    const ZTPointReadAccessor& element(std::uint32_t k) const noexcept {
+    // A batch element's accessor, placed on first demand.
+    ZTPointReadAccessor& element(std::uint32_t k) const noexcept {
+        placeBatch();
         if (mWritable) return mWriteBatch[k];
         return mReadBatch[k];
     }
+    void placeBatch() const noexcept;
     template <class Accessor>
-    std::uint32_t fillBatch(Foundation::ZTBuffer<Accessor>& accessors, std::uint32_t size) noexcept;
-    bool reserveBatch(std::uint32_t size) noexcept;
+    void placeAccessors(Foundation::ZTBuffer<Accessor>& accessors) const noexcept;
+    // Room for a batch of up to `size` points; the room held when more cannot be had.
+    std::uint32_t reserveBatch(std::uint32_t size) noexcept;
     void leaveBatch() noexcept;
+    void readAttributes(std::uint32_t first, std::uint32_t end) const noexcept;
 
     struct Pending {
         ZTScanData* data = nullptr;
@@ -146,9 +158,17 @@ private:
     mutable std::uint32_t mCurrentElement = 0;
     ZTPointReadAccessor mSingleRead;
     ZTPointWriteAccessor mSingleWrite;
-    Foundation::ZTBuffer<ZTPointReadAccessor> mReadBatch;
-    Foundation::ZTBuffer<ZTPointWriteAccessor> mWriteBatch;
-    Foundation::ZTBuffer<IZTPointAccessor*> mBatch;
+    // The batch as the selector hands it out, one entry per element: the
+    // positions go straight into the values, the other values are read and
+    // the accessors placed only when someone asks for them.
+    std::uint32_t mBatchSize = 0;
+    Foundation::ZTBuffer<std::uint32_t> mBatchView;
+    Foundation::ZTBuffer<std::uint32_t> mBatchLocal;
+    mutable ZTPointBatchValues mValues;
+    mutable bool mPlaced = false;
+    mutable Foundation::ZTBuffer<ZTPointReadAccessor> mReadBatch;
+    mutable Foundation::ZTBuffer<ZTPointWriteAccessor> mWriteBatch;
+    mutable Foundation::ZTBuffer<IZTPointAccessor*> mBatch;
     Foundation::ZTBuffer<Pending> mPending;
 };
 

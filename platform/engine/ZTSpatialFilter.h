@@ -41,6 +41,11 @@ public:
     virtual ~ZTSpatialFilter();
     virtual FilterResult checkBox(const Foundation::ZTBox& box) const = 0;
     virtual FilterResult checkPoint(const Foundation::ZTVector3T<double>& point) const = 0;
+    // The point tests of n points given column by column, in one call:
+    // results[k] is checkPoint of point k. The filters here run their own
+    // test in one loop; this one calls checkPoint for each point.
+    virtual void checkPoints(std::uint32_t n, const double* x, const double* y, const double* z,
+                             FilterResult* results) const;
     // Changes the filter in place and returns it.
     virtual ZTSpatialFilter& transformBy(const Foundation::ZTTransform& transform) = 0;
     virtual Foundation::ZTSharedPtr<ZTSpatialFilter> clone() const = 0;
@@ -50,6 +55,15 @@ public:
     Foundation::ZTSharedPtr<ZTSpatialFilter> getInverse() const;
 
 protected:
+    // The loop of checkPoints over a filter's own point test.
+    template <class Test>
+    static void checkEach(std::uint32_t n, const double* x, const double* y, const double* z,
+                          FilterResult* results, const Test& test) noexcept {
+        for (std::uint32_t k = 0; k < n; ++k) {
+            results[k] = test(Foundation::ZTVector3T<double>(x[k], y[k], z[k]));
+        }
+    }
+
     ZTSpatialFilter() noexcept = default;
     ZTSpatialFilter(const ZTSpatialFilter&) noexcept = default;
     ZTSpatialFilter& operator=(const ZTSpatialFilter&) noexcept = default;

@@ -49,11 +49,6 @@ ZTTransform ZTTransform::operator*(const ZTTransform& other) const noexcept {
         {moved.x + mTranslation.x, moved.y + mTranslation.y, moved.z + mTranslation.z});
 }
 
-ZTVector3T<double> ZTTransform::operator*(const ZTVector3T<double>& point) const noexcept {
-    const ZTVector3T<double> p = mRotation * point;
-    return {p.x + mTranslation.x, p.y + mTranslation.y, p.z + mTranslation.z};
-}
-
 ZTTransform ZTTransform::getInverse(TransformType type) const noexcept {
     ZTRotationMatrix inverse = mRotation.transpose();
     if (type != TransformType::Rigid) {

@@ -30,7 +30,10 @@ public:
 
     // this·other: other acts first.
     ZTTransform operator*(const ZTTransform& other) const noexcept;
-    ZTVector3T<double> operator*(const ZTVector3T<double>& point) const noexcept;
+    ZTVector3T<double> operator*(const ZTVector3T<double>& point) const noexcept {
+        const ZTVector3T<double> p = mRotation * point;
+        return {p.x + mTranslation.x, p.y + mTranslation.y, p.z + mTranslation.z};
+    }
 
     // Rigid: R is taken as orthonormal and inverted by its transpose.
     // RigidWithUniformScale (and any other value): R is taken as s times an

@@ -86,4 +86,14 @@ ZTString ZTUUID::toLegacyString() const {
 
 void ZTUUID::updateText() noexcept { format(mBytes, "0123456789abcdef", mText); }
 
+std::size_t ZTUUID::Hash::operator()(const ZTUUID& id) const noexcept {
+    std::uint64_t half[2];
+    std::memcpy(half, id.mBytes.data(), sizeof half);
+    // A multiply-xorshift mix, so that any byte moves every bit.
+    std::uint64_t h = half[0] ^ (half[1] * 0x9E3779B97F4A7C15u);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
 }  // namespace Velmora::Zentara::Foundation

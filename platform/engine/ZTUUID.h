@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/foundation/KvGeHeapObject.h"
@@ -37,6 +38,12 @@ public:
         return a.mBytes == b.mBytes;
     }
     friend bool operator!=(const ZTUUID& a, const ZTUUID& b) noexcept { return !(a == b); }
+
+    // For hashed look-ups. Every byte counts: ids that are not random may
+    // differ in a few bytes only.
+    struct Hash {
+        std::size_t operator()(const ZTUUID& id) const noexcept;
+    };
 
 private:
     void updateText() noexcept;

@@ -91,11 +91,36 @@ void ZTStoredEdits::compact(const std::uint8_t* drop) noexcept {
     pointCount -= dropped;
 }
 
+ZTStoredEditsIndex::ZTStoredEditsIndex(const std::vector<ZTStoredEdits>& scans) {
+    for (std::size_t k = 0; k < scans.size(); ++k) add(scans[k].scan, scans[k].generation, k);
+}
+
+bool ZTStoredEditsIndex::add(const Foundation::ZTUUID& scan, std::uint64_t generation,
+                             std::size_t at) {
+    if (!mPlaces.emplace(Key{scan, generation}, at).second) return false;
+    std::uint64_t& latest = mLatest.try_emplace(scan, generation).first->second;
+    if (generation > latest) latest = generation;
+    return true;
+}
+
+std::size_t ZTStoredEditsIndex::find(const Foundation::ZTUUID& scan,
+                                     std::uint64_t generation) const noexcept {
+    const auto place = mPlaces.find(Key{scan, generation});
+    return place == mPlaces.end() ? kNone : place->second;
+}
+
+bool ZTStoredEditsIndex::hasLater(const Foundation::ZTUUID& scan,
+                                  std::uint64_t generation) const noexcept {
+    const auto latest = mLatest.find(scan);
+    return latest != mLatest.end() && latest->second > generation;
+}
+
 ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
                              std::vector<ZTStoredEdits>& out) noexcept {
     try {
         // Read aside: a failure leaves the caller's list as it was.
         std::vector<ZTStoredEdits> scans;
+        ZTStoredEditsIndex listed;
         std::string file;
         if (const ZTCode code = readAll(path, file); code != ZTCode::ztOK) return code;
         const auto* p = reinterpret_cast<const unsigned char*>(file.data());
@@ -121,10 +146,8 @@ ZTCode ZTUserEditsFile::read(const std::filesystem::path& path,
             if (editCount > left / kRecordSize || editCount > pointCount) {
                 return ZTCode::ztFileCorrupt;
             }
-            for (const ZTStoredEdits& other : scans) {
-                if (other.scan == Foundation::ZTUUID(id) && other.generation == generation) {
-                    return ZTCode::ztFileCorrupt;
-                }
+            if (!listed.add(Foundation::ZTUUID(id), generation, scans.size())) {
+                return ZTCode::ztFileCorrupt;
             }
             ZTStoredEdits entry;
             entry.scan = Foundation::ZTUUID(id);

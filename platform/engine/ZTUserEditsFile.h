@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/ZTBuffer.h"
@@ -34,6 +36,43 @@ struct ZTStoredEdits {
     bool layOver(ZTUserEdits& to) const noexcept;
     // Follows a compaction of the scan's points (pointCount entries of drop).
     void compact(const std::uint8_t* drop) noexcept;
+};
+
+// Where a list of stored edits holds each scan's edits of each generation,
+// found in constant time. Storage comes from the standard containers, so a
+// failure throws.
+class ZTStoredEditsIndex {
+public:
+    static constexpr std::size_t kNone = SIZE_MAX;
+
+    ZTStoredEditsIndex() = default;
+    // Over a list that holds each scan and generation once.
+    explicit ZTStoredEditsIndex(const std::vector<ZTStoredEdits>& scans);
+
+    // False, and nothing noted, when that scan and generation are there already.
+    bool add(const Foundation::ZTUUID& scan, std::uint64_t generation, std::size_t at);
+    // kNone when the list has no edits of that scan and generation.
+    std::size_t find(const Foundation::ZTUUID& scan, std::uint64_t generation) const noexcept;
+    // Whether the list has edits of a later generation of the scan.
+    bool hasLater(const Foundation::ZTUUID& scan, std::uint64_t generation) const noexcept;
+
+private:
+    struct Key {
+        Foundation::ZTUUID scan;
+        std::uint64_t generation = 0;
+        friend bool operator==(const Key& a, const Key& b) noexcept {
+            return a.scan == b.scan && a.generation == b.generation;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept {
+            return Foundation::ZTUUID::Hash()(key.scan) ^
+                   std::hash<std::uint64_t>()(key.generation);
+        }
+    };
+
+    std::unordered_map<Key, std::size_t, KeyHash> mPlaces;
+    std::unordered_map<Foundation::ZTUUID, std::uint64_t, Foundation::ZTUUID::Hash> mLatest;
 };
 
 // The user-edits file kept in a project's support folder (binary,

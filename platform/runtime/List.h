@@ -17,6 +17,12 @@ public:
     void Add(T&& item) { mItems.push_back(std::move(item)); }
     void Clear() noexcept { mItems.clear(); }
     int get_Count() const noexcept { return static_cast<int>(mItems.size()); }
+    int get_Capacity() const noexcept { return static_cast<int>(mItems.capacity()); }
+    // Room for at least `capacity` items without growing; answers the capacity.
+    int EnsureCapacity(int capacity) {
+        if (capacity > 0) mItems.reserve(static_cast<std::size_t>(capacity));
+        return get_Capacity();
+    }
 
     // Out-of-range indices raise std::out_of_range.
     T& operator[](int index) { return mItems.at(static_cast<std::size_t>(index)); }

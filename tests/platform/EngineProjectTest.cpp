@@ -10,6 +10,7 @@
 #include "platform/engine/ZTEngineText.h"
 #include "platform/engine/ZTProject.h"
 #include "tests/support/KvGeTestHooks.h"
+#include "tests/support/ZTEngineProjects.h"
 #include "tests/support/ZTEngineScans.h"
 #include "tests/support/ZTEngineScratch.h"
 #include "tests/support/ZTTestFilters.h"
@@ -232,6 +233,40 @@ TEST_F(EngineProject, DamagedOrUnsafeProjectsAreRefused) {
                                          Data::ZTProjectUserEdits::All, code)
                      .get());
     EXPECT_EQ(code, ZTCode::ztBadArgument);
+}
+
+// However many scans come before, a repeated id or path is refused; an
+// entry that repeats two earlier ones is refused for the earlier of them.
+TEST(EngineProjectFile, ScansListedAgainAmongThousandsAreRefused) {
+    constexpr std::uint32_t kScans = 3000;
+    const auto pathOf = [](std::uint32_t k) { return "scans/" + std::to_string(k) + ".ply"; };
+    ZTProjectRecord many = sampleRecord();
+    many.scans.clear();
+    for (std::uint32_t k = 0; k < kScans; ++k) {
+        many.scans.push_back({zttest::numberedScanId(k), pathOf(k), turned()});
+    }
+    ZTProjectRecord read;
+    ASSERT_EQ(ZTProjectFile::parse(ZTProjectFile::format(many), read), ZTCode::ztOK);
+    EXPECT_EQ(read.scans.size(), kScans);
+    struct Case {
+        const char* what;
+        std::uint32_t id, path;  // kScans for a new one
+        ZTCode code;
+    };
+    const Case cases[] = {
+        {"a path listed again", kScans, 17, ZTCode::ztDuplicateFiles},
+        {"an id listed again", 2999, kScans, ZTCode::ztInvalidProject},
+        {"the id of an entry before the path's", 5, 2900, ZTCode::ztInvalidProject},
+        {"the path of an entry before the id's", 2900, 5, ZTCode::ztDuplicateFiles},
+        {"an entry listed again", 1234, 1234, ZTCode::ztInvalidProject},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ZTProjectRecord record = many;
+        record.scans.push_back({zttest::numberedScanId(k.id), pathOf(k.path), ZTTransform()});
+        EXPECT_EQ(ZTProjectFile::parse(ZTProjectFile::format(record), read), k.code);
+        EXPECT_TRUE(read.scans.empty());
+    }
 }
 
 TEST_F(EngineProject, PointsCarryTheirScanAndTransform) {

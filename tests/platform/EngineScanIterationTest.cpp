@@ -300,6 +300,148 @@ TEST_F(EngineScanIteration, FullTransformsThatFlattenOrAreNotFiniteAreRefused) {
     EXPECT_NEAR(scan->getScale().x, 2.0, 1e-12);
 }
 
+// Every value of batch element k against what its accessor, read first,
+// and then getPointIndex report; exact, as both read the same columns.
+void expectValuesOfAccessors(IZTPointBatchIterator& it, const Data::ZTPointBatchValues& v) {
+    using Values = Data::ZTPointBatchValues;
+    const auto& batch = it.getBatch();
+    ASSERT_EQ(v.size, batch.getSize());
+    for (std::uint32_t k = 0; k < v.size; ++k) {
+        const IZTPointAccessor& a = *batch[k];
+        const V3& p = a.getPosition();
+        ASSERT_EQ(v.index[k], it.getPointIndex()) << k;
+        SCOPED_TRACE(v.index[k]);
+        ASSERT_TRUE(v.x[k] == p.x && v.y[k] == p.y && v.z[k] == p.z);
+        const V3 n = a.getNormal();
+        ASSERT_TRUE(v.nx[k] == n.x && v.ny[k] == n.y && v.nz[k] == n.z);
+        const auto c = a.getColor();
+        ASSERT_TRUE(v.color[k][0] == c.x && v.color[k][1] == c.y && v.color[k][2] == c.z &&
+                    v.color[k][3] == c.w);
+        ASSERT_EQ(v.intensity[k], a.getIntensity());
+        ASSERT_EQ(v.normalizedIntensity[k], a.getNormalizedIntensity());
+        ASSERT_EQ(v.classification[k], a.getClassification());
+        ASSERT_EQ(v.region[k], a.getRegion());
+        ASSERT_EQ(bool(v.flags[k] & Values::kHasClassification), a.hasClassification());
+        ASSERT_EQ(bool(v.flags[k] & Values::kHasIntensity), a.hasIntensity());
+        ASSERT_EQ(bool(v.flags[k] & Values::kDeleted), a.isDeleted());
+        ASSERT_EQ(bool(v.flags[k] & Values::kReadOnly), a.isReadOnly());
+    }
+}
+
+TEST_F(EngineScanIteration, BatchValuesAreWhatTheAccessorsReport) {
+    // Edits of every kind on a few points, and a turn that moves the normals.
+    auto edit = scan->createPointBatchIterator(settings(false));
+    for (const std::uint64_t i : {0u, 6u, 300u, 301u, 4999u}) {
+        ASSERT_TRUE(edit->moveToPoint(i));
+        auto& w = dynamic_cast<IZTWritePointAccessor&>(edit->getPointAccessor());
+        if (i != 301) {
+            ASSERT_TRUE(w.setColor({9, 8, 7, 6}));
+        }
+        if (i != 6) {
+            ASSERT_TRUE(w.setNormal({0.0, 0.0, -2.0}));
+        }
+        ASSERT_TRUE(w.setClassification(std::uint8_t(i % 200)));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(w.setNormalizedIntensity(77));
+        }
+        ASSERT_TRUE(w.setDeleted(i != 300));
+    }
+    ASSERT_EQ(edit->commitChanges(), ZTCode::ztOK);
+    const Foundation::ZTTransform turn(
+        Foundation::ZTRotationMatrix({0.3, -0.2, 1.1}, {1.5, 0.5, 2.0}), {2, -7, 1});
+    for (const bool turned : {false, true}) {
+        if (turned) {
+            ASSERT_TRUE(scan->setFullTransform(turn));
+        }
+        for (const bool readOnly : {true, false}) {
+            for (const std::uint32_t size : {1u, 7u, 1000u}) {
+                SCOPED_TRACE(testing::Message() << turned << readOnly << size);
+                auto it = scan->createPointBatchIterator(settings(readOnly));
+                std::uint32_t seen = 0;
+                while (it->moveToNextBatch(size)) {
+                    const auto* v = it->readBatchValues(Data::ZTPointBatchValues::kAllFields);
+                    ASSERT_NE(v, nullptr);
+                    seen += v->size;
+                    expectValuesOfAccessors(*it, *v);
+                }
+                EXPECT_EQ(seen, goodIndices(kPoints).size());
+                EXPECT_EQ(it->readBatchValues(Data::ZTPointBatchValues::kAllFields)->size, 0u)
+                    << "no batch, no values";
+            }
+        }
+    }
+    // A scan renumbered under a batch holds none of its points any more.
+    auto it = scan->createPointBatchIterator(settings());
+    ASSERT_TRUE(it->moveToNextBatch(50));
+    std::vector<std::uint8_t> drop(kPoints, 0);
+    drop[2] = 1;
+    scan->data()->compact(drop.data(), Data::ZTUserEdits());
+    const auto* v = it->readBatchValues(Data::ZTPointBatchValues::kAllFields);
+    ASSERT_NE(v, nullptr);
+    expectValuesOfAccessors(*it, *v);
+    EXPECT_EQ(v->color[10][0], 0);
+}
+
+TEST_F(EngineScanIteration, RemainingCountsAreWhatIsStillYielded) {
+    auto edit = scan->createPointBatchIterator(settings(false));
+    ASSERT_TRUE(edit->moveToPoint(1000));
+    ASSERT_TRUE(dynamic_cast<IZTWritePointAccessor&>(edit->getPointAccessor()).setDeleted(true));
+    ASSERT_EQ(edit->commitChanges(), ZTCode::ztOK);
+    const auto box = zttest::makeFilter<zttest::AxisBoxFilter>(V3(3, 5, -2), V3(20, 30, 2));
+    Foundation::ZTBuffer<Data::ZTIterationSource> sources;
+    Data::ZTIterationSource source;
+    source.data = scan->data();
+    ASSERT_TRUE(sources.append(source));
+    Foundation::ZTBuffer<Data::ZTFilterUse> filters;
+    Data::ZTFilterUse use;
+    use.filter = box;
+    ASSERT_TRUE(filters.append(use));
+    for (const auto& s : {settings(), settings(true, true), settings(true, true, 0.3)}) {
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << s.isVisiblePointsOnly() << s.getDensity() << filtered);
+            ZTSharedPtr<IZTPointBatchIterator> it(Data::ZTScanPointIterator::create(
+                sources, s, filtered ? filters : Foundation::ZTBuffer<Data::ZTFilterUse>(), false));
+            ASSERT_TRUE(it.get());
+            std::vector<std::uint64_t> counts{it->countRemainingPoints()};
+            std::uint64_t total = 0;
+            std::vector<std::uint64_t> sizes;
+            for (int round = 0;; ++round) {
+                const bool more = round % 2 ? it->moveToNextPoint() : it->moveToNextBatch(37);
+                if (!more) break;
+                sizes.push_back(round % 2 ? 1 : it->getBatch().getSize());
+                total += sizes.back();
+                counts.push_back(it->countRemainingPoints());
+            }
+            ASSERT_GT(total, 0u);
+            for (std::size_t k = 0; k < sizes.size(); ++k) {
+                EXPECT_EQ(counts[k], counts[k + 1] + sizes[k]) << k;
+            }
+            EXPECT_EQ(counts.front(), total);
+            EXPECT_EQ(counts.back(), 0u);
+        }
+    }
+}
+
+TEST(EngineIntensityScale, RoundsHalvesAwayFromZeroAsTheLibraryDoes) {
+    // The whole range of a scan, and points placed on and next to the halves.
+    const Data::ZTIntensityScale scale{-3.0, 1020.0};
+    std::vector<float> values = {-1e30f, -3.0f, 0.0f, 1017.0f, 1e30f, INFINITY, NAN};
+    for (int k = 0; k <= 255; ++k) {
+        const float half = float(-3.0 + (k + 0.5) * 4.0);
+        values.insert(values.end(), {half, std::nextafter(half, -INFINITY),
+                                     std::nextafter(half, INFINITY), float(-3.0 + k * 4.0)});
+    }
+    for (const float v : values) {
+        const double t = (double(v) - scale.low) / scale.range;
+        const long expected = !std::isfinite(v) || !(t > 0.0) ? 0
+                              : t >= 1.0                      ? 255
+                                                              : std::lround(t * 255.0);
+        ASSERT_EQ(long(scale.of(v)), expected) << v;
+    }
+    EXPECT_EQ((Data::ZTIntensityScale{5.0, 0.0}.of(7.0f)), 0) << "an empty range";
+}
+
 // ---------------------------------------------------------------------------
 // Filters, applied through the engine's iterator directly.
 

@@ -293,6 +293,32 @@ TEST_P(EveryShape, TransformedFilterAnswersForTheMovedPoint) {
     }
 }
 
+// The batch test answers what the point test answers, point for point, also
+// for a moved filter and one flattened to nothing.
+TEST_P(EveryShape, PointsTestedTogetherAnswerAsOneByOne) {
+    std::vector<Filter> filters{GetParam().make(), GetParam().make(), GetParam().make()};
+    filters[1]->transformBy(moves().back());
+    ZTRotationMatrix flat;
+    flat(2, 2) = 0.0;
+    filters[2]->transformBy(ZTTransform(flat, {}));
+    kvtest::RandomValues random(31);
+    constexpr std::uint32_t n = 700;  // more than one chunk of a multiple filter
+    std::vector<double> x(n), y(n), z(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const KvGePoint3d p = random.point(10.0);
+        x[k] = p.x;
+        y[k] = p.y;
+        z[k] = p.z;
+    }
+    for (const Filter& f : filters) {
+        std::vector<Result> results(n, Result::Intersection);
+        f->checkPoints(n, x.data(), y.data(), z.data(), results.data());
+        for (std::uint32_t k = 0; k < n; ++k) {
+            ASSERT_EQ(results[k], f->checkPoint({x[k], y[k], z[k]})) << k;
+        }
+    }
+}
+
 TEST_P(EveryShape, InverseIsTheComplementAndInvertsBack) {
     const Filter f = GetParam().make();
     const Filter inverse = f->getInverse();

@@ -136,6 +136,29 @@ TEST(EngineUserEditsFile, FailedReadsLeaveTheOutputAlone) {
 
 // 76 bytes may claim any number of points; only a scan with that many can
 // confirm it, so nothing is sized from the claim.
+// However many scans come before, a scan listed again for one generation is
+// refused; for another generation it is not.
+TEST(EngineUserEditsFile, AScanListedAgainAmongThousandsIsRefusedForItsGenerationOnly) {
+    zttest::ScratchFolder folder;
+    constexpr std::uint32_t kScans = 3000;
+    std::vector<ZTStoredEdits> scans;
+    for (std::uint32_t k = 0; k < kScans; ++k) {
+        scans.push_back(storedOf(zttest::numberedScanId(k), 10, {{1, colored(1)}}));
+        scans.back().generation = k % 3;
+    }
+    for (const auto& [generation, code] : {std::pair{std::uint64_t(17 % 3), ZTCode::ztFileCorrupt},
+                                           std::pair{std::uint64_t(7), ZTCode::ztOK}}) {
+        SCOPED_TRACE(generation);
+        scans.push_back(storedOf(zttest::numberedScanId(17), 10, {{2, colored(2)}}));
+        scans.back().generation = generation;
+        written(folder, scans);
+        std::vector<ZTStoredEdits> read;
+        EXPECT_EQ(ZTUserEditsFile::read(folder / "edits.zte", read), code);
+        EXPECT_EQ(read.size(), code == ZTCode::ztOK ? kScans + 1 : 0);
+        scans.pop_back();
+    }
+}
+
 TEST(EngineUserEditsFile, CountsAreCheckedBeforeAnythingIsSizedFromThem) {
     zttest::ScratchFolder folder;
     const std::uint32_t most = 0xFFFFFFFFu;
@@ -185,6 +208,70 @@ TEST(EngineUserEditsFile, AProjectTakesOnlyEditsMadeOnItsScansAsTheyAre) {
         EXPECT_EQ(code, k.code);
         EXPECT_EQ(project.get() != nullptr, k.code == ZTCode::ztOK);
     }
+}
+
+// The edits of hundreds of scans, listed in another order than the scans,
+// some also for a later version of their scan file, each land on their own
+// scan; a project loaded without them keeps every one when it saves.
+TEST(EngineUserEditsFile, EditsOfManyScansLandOnTheirOwnScans) {
+    zttest::ScratchFolder folder;
+    constexpr std::uint32_t kScans = 300;
+    constexpr std::uint32_t kPoints = 40;
+    ASSERT_TRUE(zttest::writeSweep(folder / "one.ply", kPoints, Data::kColumnColors));
+    Data::ZTProjectRecord record;
+    record.name = Foundation::ZTString("many");
+    for (std::uint32_t k = 0; k < kScans; ++k) {
+        const std::string name = "s" + std::to_string(k) + ".ply";
+        std::filesystem::copy_file(folder / "one.ply", folder / name);
+        record.scans.push_back({zttest::numberedScanId(k), name, Foundation::ZTTransform()});
+    }
+    folder.write("site.ztp", Data::ZTProjectFile::format(record));
+    // Scan k has point k % kPoints painted k % 200, unless k % 5 == 4.
+    const auto painted = [](std::uint32_t k) { return k % 5 != 4; };
+    std::vector<ZTStoredEdits> stored;
+    for (std::uint32_t k = kScans; k-- > 0;) {
+        if (!painted(k)) continue;
+        stored.push_back(
+            storedOf(zttest::numberedScanId(k), kPoints, {{k % kPoints, colored(k % 200)}}));
+        if (k % 3 != 0) continue;
+        stored.push_back(storedOf(zttest::numberedScanId(k), kPoints - 1, {{0, colored(250)}}));
+        stored.back().generation = 1;
+    }
+    std::vector<const ZTStoredEdits*> pointers;
+    for (const ZTStoredEdits& s : stored) pointers.push_back(&s);
+    ASSERT_EQ(ZTUserEditsFile::write(folder.write("site.support/edits.zte", ""), pointers),
+              ZTCode::ztOK);
+    const auto expectOwnEdits = [&](const Data::ZTProject& project, std::uint32_t extra) {
+        ASSERT_EQ(project.getNumberOfScans(), std::int32_t(kScans));
+        for (std::uint32_t k = 0; k < kScans; ++k) {
+            SCOPED_TRACE(k);
+            const Data::ZTUserEdits& edits = project.getScanAt(std::int32_t(k))->data()->edits();
+            EXPECT_EQ(edits.getCount(), (painted(k) ? 1u : 0u) + (k == extra ? 1u : 0u));
+            if (painted(k)) {
+                ASSERT_NE(edits.find(k % kPoints), nullptr);
+                EXPECT_EQ(edits.find(k % kPoints)->color.x, k % 200);
+            }
+        }
+    };
+    ZTCode code = ZTCode::ztFailed;
+    expectOwnEdits(*zttest::openSite(folder, Data::ZTFileAccess::ReadOnly, code), kScans);
+    ASSERT_EQ(code, ZTCode::ztOK);
+
+    const std::uint32_t edited = 7;
+    {
+        auto project = Data::ZTProject::loadFromFile(
+            Foundation::ZTString((folder / "site.ztp").u16string().c_str()),
+            Data::ZTFileAccess::ReadWrite, Data::ZTProjectUserEdits::None, code);
+        ASSERT_TRUE(project.get());
+        Data::ZTScanData& data = *project->getScanAt(edited)->data();
+        ASSERT_TRUE(data.edits().apply(kPoints - 1, colored(99), kPoints));
+        data.setEditsTouched(true);
+        ASSERT_EQ(project->save(), ZTCode::ztOK);
+    }
+    const auto project = zttest::openSite(folder, Data::ZTFileAccess::ReadOnly, code);
+    ASSERT_EQ(code, ZTCode::ztOK);
+    expectOwnEdits(*project, edited);
+    EXPECT_EQ(project->getScanAt(edited)->data()->edits().find(kPoints - 1)->color.x, 99);
 }
 
 }  // namespace

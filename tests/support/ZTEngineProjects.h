@@ -2,6 +2,8 @@
 
 // Small projects for the engine's tests: "site.ztp" in a folder, listing
 // scan files already there under fixed ids.
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@ inline Velmora::Zentara::Foundation::ZTUUID siteScanId(std::size_t k) {
     static const char* const kIds[] = {"11111111-2222-3333-4444-555555555555",
                                        "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"};
     return Velmora::Zentara::Foundation::ZTUUID(kIds[k]);
+}
+
+// Ids for projects of many scans, one for each number.
+inline Velmora::Zentara::Foundation::ZTUUID numberedScanId(std::uint32_t k) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-2222-3333-4444-555555555555", unsigned(k));
+    return Velmora::Zentara::Foundation::ZTUUID(text);
 }
 
 struct SiteScan {

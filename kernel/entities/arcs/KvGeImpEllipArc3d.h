@@ -228,7 +228,8 @@ public:
     bool isLinear(KvGeImpLinearEnt3d& line, const KvGeTol& tol) const override;
     // Period 2pi; periodic when closed.
     bool isPeriodic(double& period) const override;
-    // Circles in closed form, measured counter-clockwise from `from` to `to`.
+    // Circles in closed form, measured counter-clockwise from `from` to `to`;
+    // ellipses within tol of their length.
     double length(double from, double to, double tol) const override;
     double paramAtLength(double datum, double length, bool forward, double tol) const override;
     bool isDegenerateEntity(KvGeImpEntity3d*& entity, const KvGeTol& tol) const override;
@@ -279,6 +280,7 @@ public:
                               KvGeImpPointOnCurve3d& pointOnCurve, const KvGeTol& tol) const;
 
 private:
+    double ellipseLength(double from, double to, double tol) const;
     // t moved by whole turns into the interval; in the gap beyond the arc it
     // lands just outside the nearer end.
     void wrapIntoInterval(double& t) const noexcept;

@@ -12,6 +12,7 @@
 #include "kernel/foundation/KvGePoint3dArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/foundation/KvGeVector3dArray.h"
+#include "kernel/foundation/NmFunc.h"
 
 namespace {
 
@@ -21,6 +22,45 @@ constexpr const char* kOffsetRelation = "ExactOffsetCurve_Curve";
 // The foot of a point on the line through `base` along h.
 KvGePoint3d footOnLine(const KvGePoint3d& p, const KvGePoint3d& base, const KvGeVector3d& h) {
     return base + ((p - base).dotProduct(h) / h.dotProduct(h)) * h;
+}
+
+// The speed |P'(t)| = |cos(t + offset) B - sin(t + offset) A| of an ellipse.
+struct Speed {
+    KvGeVector3d A;
+    KvGeVector3d B;
+    double offset;
+};
+
+double speedAt(void* data, double t) {
+    const Speed& s = *static_cast<const Speed*>(data);
+    const double theta = t + s.offset;
+    return (std::cos(theta) * s.B - std::sin(theta) * s.A).length();
+}
+
+// The integrator's share of a requested bound on the length that it is
+// asked for: its own estimate of its error can fall short of the error.
+constexpr double kLengthMargin = 0.25;
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+
+// The integral of the speed over [lo, hi], a quarter turn of the ellipse at
+// a time: on each quarter the speed is monotone, and the integrator's error
+// estimate is to be trusted.
+double speedIntegral(const NmFunc& speed, double offset, double lo, double hi, double relTol) {
+    double total = 0.0;
+    double a = lo;
+    double quarter = std::floor((lo + offset) / kQuarterTurn) + 1.0;
+    while (a < hi) {
+        double b = quarter * kQuarterTurn - offset;
+        quarter += 1.0;
+        if (!(b < hi)) b = hi;
+        if (!(b > a)) continue;
+        double value = 0.0, error = 0.0, failPoint = 0.0;
+        // A value short of the tolerance is still the best there is.
+        speed.integrate(a, b, value, relTol, error, failPoint);
+        total += value;
+        a = b;
+    }
+    return total;
 }
 
 // The point of the ellipse C + cos A + sin B, relative to C, that minimises
@@ -115,12 +155,40 @@ KvGeImpBoundBlock3d& KvGeImpEllipArc3d::boundBlock(KvGeImpBoundBlock3d& result, 
 // ------------------------------------------------------------------ length
 
 double KvGeImpEllipArc3d::length(double from, double to, double tol) const {
-    if (!isCircular(kvGeGlobalTol)) return KvGeImpCurve3d::length(from, to, tol);
-    const KvGePoint3d pa = evalPoint(from);
-    const KvGePoint3d pb = evalPoint(to);
-    if (!pa.isEqualTo(pb, kvGeGlobalTol))
-        return mMajorRadius * (pa - mCenter).angleTo(pb - mCenter, normal());
+    if (!std::isfinite(from) || !std::isfinite(to)) return KvGeImpCurve3d::length(from, to, tol);
+    if (!isCircular(kvGeGlobalTol)) return ellipseLength(from, to, tol);
+    // The angle from P(from) - C to P(to) - C about the normal is the turn
+    // from `from` to `to`, counter-clockwise, in [0, 2pi); the two points
+    // are apart by the chord 2R sin(turn / 2), which is R times the smaller
+    // angle between them to far below any point tolerance.
+    double turn = std::fmod(to - from, kTwoPi);
+    if (turn < 0.0) turn += kTwoPi;
+    const double apart = std::fabs(mMajorRadius) * std::min(turn, kTwoPi - turn);
+    if (apart > kvGeGlobalTol.pointTolerance()) return mMajorRadius * turn;
     return std::fabs(from - to) > std::numbers::pi ? mMajorRadius * kTwoPi : 0.0;
+}
+
+// The speed integrated as the curve base integrates it, with the integrator's
+// relative tolerance taken so that the length meets tol as a bound on its
+// error: relative to the longest the length can be, a margin below.
+double KvGeImpEllipArc3d::ellipseLength(double from, double to, double tol) const {
+    Speed speed{mMajorRadius * mMajorAxis, mMinorRadius * mMinorAxis, mAngleOffset};
+    const NmFunc speedOf(&speed, speedAt);
+    const double lo = std::min(from, to);
+    const double hi = std::max(from, to);
+    const double reach = std::max(std::fabs(mMajorRadius), std::fabs(mMinorRadius));
+    const double width = hi - lo;
+    const double relTol = reach > 0.0 && width > 0.0 ? kLengthMargin * tol / (reach * width) : tol;
+    // Beyond two turns, whole turns are one turn's length each.
+    const double turns = width > 2.0 * kTwoPi ? std::floor(width / kTwoPi) - 1.0 : 0.0;
+    double total = 0.0;
+    double start = lo;
+    if (turns > 0.0) {
+        total = turns * speedIntegral(speedOf, mAngleOffset, lo, lo + kTwoPi, relTol);
+        start = lo + turns * kTwoPi;
+    }
+    total += speedIntegral(speedOf, mAngleOffset, start, hi, relTol);
+    return from <= to ? total : -total;
 }
 
 double KvGeImpEllipArc3d::paramAtLength(double datum, double length, bool forward,

@@ -225,15 +225,18 @@ bool KvGeImpSplineEnt3d::isDegenerateEntity(KvGeImpEntity3d*& entity, const KvGe
         if (position && entityType() < 0) position->attach2d(nullptr, KvGeEntityType::kPosition2d);
         result = std::move(position);
     }
+    if (vanishesAtAKnot(tol)) result.reset(static_cast<KvGeImpEntity3d*>(copy()));
+    entity = result.release();
+    return entity != nullptr;
+}
+
+bool KvGeImpSplineEnt3d::vanishesAtAKnot(const KvGeTol& tol) const {
     KvGeVector3dArray derivatives;
     for (int i = 0; i < mKnots.length(); ++i) {
         evaluate(mKnots[i], 1, derivatives);
-        if (derivatives.length() < 1 || !derivatives[0].isZeroLength(tol)) continue;
-        result.reset(static_cast<KvGeImpEntity3d*>(copy()));
-        break;
+        if (derivatives.length() >= 1 && derivatives[0].isZeroLength(tol)) return true;
     }
-    entity = result.release();
-    return entity != nullptr;
+    return false;
 }
 
 bool KvGeImpSplineEnt3d::isDegenerateKind(int& kind, const KvGeTol& tol) const {

@@ -124,6 +124,10 @@ public:
 
 protected:
     void setFlags(std::uint16_t flags) noexcept { mFlags = flags; }
+    // Whether the first derivative vanishes within tol at some knot, the
+    // degeneracy test's second half: the curve evaluated at every knot. A
+    // class that knows its derivatives at the knots answers without that.
+    virtual bool vanishesAtAKnot(const KvGeTol& tol) const;
     // isLinear and isPlanar for a fit through the given points (the control
     // points, or a rational curve's Euclidean ones), with the cached answers.
     bool isLinearThrough(const KvGePoint3dArray& points, KvGeImpLinearEnt3d& line,

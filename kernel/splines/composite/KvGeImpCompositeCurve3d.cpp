@@ -139,9 +139,13 @@ void KvGeImpCompositeCurve3d::setCurveList(const KvGePointerArray& curves, bool 
     mComponents.setLogicalLength(0);
     for (int i = 0; i < chosen.length(); ++i) {
         auto* curve = static_cast<KvGeImpCurve3d*>(chosen[i]);
+        const bool linked = hasLink(curve, kComponentRelation);
         if (keep(curve, kComponentRelation)) {
-            mComponents.append(curve);
-        } else if (owned[i]) {
+            if (mComponents.append(curve) >= 0) continue;
+            // Held but not listed, it would live as long as this curve unseen.
+            if (!linked) removeLink(curve, kComponentRelation);
+        }
+        if (owned[i]) {
             // Unlinked it could be deleted unseen: left out.
             delete curve;
             owned[i] = 0;

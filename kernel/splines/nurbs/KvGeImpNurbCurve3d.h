@@ -261,6 +261,11 @@ public:
                              const KvGeTol& tol) const override;
     KvGeImpEntity3d* project(const KvGeImpPlanarEnt& plane, const KvGeVector3d& direction,
                              const KvGeTol& tol) const override;
+    // With G1 breaks the offset of the composite of the smooth pieces, with
+    // the option as its joint type; else the curve base's.
+    KvGeImpEntity3d* offset(double distance, const KvGeVector3d& planeNormal,
+                            KvGeDoubleArray* validStarts, KvGeDoubleArray* validEnds, int option,
+                            const KvGeTol& tol) const override;
     bool isOnWithParam(const KvGePoint3d& point, double& t, const KvGeTol& tol) const override;
     bool isPlanar(KvGeImpPlanarEnt& plane, const KvGeTol& tol) const override;
     // A rational curve tests its Euclidean control points.
@@ -277,6 +282,12 @@ public:
     // The box of the Euclidean control points that shape the range.
     KvGeImpBoundBlock3d& boundBlock(KvGeImpBoundBlock3d& result, int dimension,
                                     const KvGeImpInterval& range, bool oriented) const override;
+    // With C1 breaks or cusps, the curve base's search on each smooth piece
+    // (stopping short of cusps, whose own points are tested apart), each
+    // point recorded once; else the curve base's. True when anything was
+    // found.
+    bool intersectWith(const KvGeImpCurve3d& curve, const KvGeVector3d& planeNormal,
+                       KvGeIntersectionRecord& record, const KvGeTol& tol) const override;
     // Mode 1, then span by span: each non-empty span refined until every
     // chord lies within chordTol of the curve at its middle.
     void samplePoints(double from, double to, double chordTol, KvGeImpPointOnCurve3d& pointOnCurve,
@@ -369,6 +380,14 @@ private:
     // Integrates the speed over [a, b] span by span.
     double arcLength(double a, double b, double tol) const;
     void breaks(KvGeDoubleArray& params, const KvGeTol& tol, bool g1) const;
+    // Distinct knots inside the interval where the curve stands still on
+    // either side within tol.
+    void cuspKnots(KvGeDoubleArray& params, const KvGeTol& tol) const;
+    // Records each cusp whose point lies on the other curve, unless the
+    // record holds it; true when any was added.
+    bool recordCuspsOn(const KvGeImpCurve3d& curve, const KvGeDoubleArray& cusps,
+                       const KvGeVector3d& planeNormal, KvGeIntersectionRecord& record,
+                       const KvGeTol& tol) const;
 
     int mDegree = 1;
     KvGeDoubleArray mWeights{0, 8};

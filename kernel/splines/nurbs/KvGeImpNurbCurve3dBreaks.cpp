@@ -1,10 +1,13 @@
-// Where the NURBS curve is not smooth, its smooth pieces, and projection by
-// its control points.
+// Where the NURBS curve is not smooth, its smooth pieces, the offsets and
+// intersections that run on those pieces, and projection by its control
+// points.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "kernel/entities/bounds/KvGeImpBoundBlock3d.h"
+#include "kernel/entities/intersect/KvGeIntersectionEngine.h"
+#include "kernel/entities/intersect/KvGeIntersectionRecord.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
@@ -13,6 +16,7 @@
 #include "kernel/foundation/KvGeLibVersion.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePointerArray.h"
+#include "kernel/splines/composite/KvGeImpCompositeCurve3d.h"
 #include "kernel/splines/nurbs/KvGeImpNurbCurve3d.h"
 #include "kernel/splines/polyline/KvGeImpFitData3d.h"
 
@@ -100,6 +104,155 @@ bool KvGeImpNurbCurve3d::explode(KvGePointerArray& curves, KvGeIntArray& newFlag
         return false;
     for (int i = 0; i < curves.length(); ++i) newFlags.append(1);
     return true;
+}
+
+// ---------------------------------------------------- offset, intersection
+
+namespace {
+
+// How far a piece that ends at a cusp stops short of it, in parts of the
+// piece's parameter length: the tangent there has no direction to search by.
+constexpr double kCuspClearance = 1e-5;
+
+// Inserts t into the ascending list unless a value within tol is there.
+void insertSorted(KvGeDoubleArray& values, double t, double tol) {
+    int i = 0;
+    while (i < values.length() && values[i] < t - tol) ++i;
+    if (i < values.length() && std::fabs(values[i] - t) <= tol) return;
+    values.insertAt(i, t);
+}
+
+bool isListed(const KvGeDoubleArray& values, double t, double tol) {
+    for (int i = 0; i < values.length(); ++i)
+        if (std::fabs(values[i] - t) <= tol) return true;
+    return false;
+}
+
+}  // namespace
+
+void KvGeImpNurbCurve3d::cuspKnots(KvGeDoubleArray& params, const KvGeTol& tol) const {
+    params.setLogicalLength(0);
+    if (!hasDefinition()) return;
+    const double knotTol = mKnots.tolerance();
+    const double lower = startParam();
+    const double upper = endParam();
+    KvGeVector3dArray below;
+    KvGeVector3dArray above;
+    for (int i = 0; i < mKnots.length(); i += std::max(mKnots.multiplicityAt(i), 1)) {
+        const double x = mKnots[i];
+        if (!(x > lower + knotTol && x < upper - knotTol)) continue;
+        // Either side standing still leaves the piece on that side without
+        // a tangent at its end.
+        evaluateFromBelow(x, 1, below);
+        evaluateFromAbove(x, 1, above);
+        if ((below.length() > 0 && below[0].isZeroLength(tol)) ||
+            (above.length() > 0 && above[0].isZeroLength(tol)))
+            params.append(x);
+    }
+}
+
+KvGeImpEntity3d* KvGeImpNurbCurve3d::offset(double distance, const KvGeVector3d& planeNormal,
+                                            KvGeDoubleArray* validStarts,
+                                            KvGeDoubleArray* validEnds, int option,
+                                            const KvGeTol& tol) const {
+    KvGePointerArray pieces;
+    KvGeIntArray owned;
+    if (!explode(pieces, owned))
+        return KvGeImpCurve3d::offset(distance, planeNormal, validStarts, validEnds, option, tol);
+
+    // The smooth pieces are offset one by one, with fillers at the corners.
+    KvGeImpEntity3d* result = nullptr;
+    auto* chain =
+        new (KvGeImpCompositeCurve3d::allocTag(), this) KvGeImpCompositeCurve3d(pieces, false);
+    if (chain) {
+        setPieceType(chain, KvGeEntityType::kCompositeCurve3d, KvGeEntityType::kCompositeCurve2d);
+        result = chain->offset(distance, planeNormal, validStarts, validEnds, option, tol);
+        // The offset keeps the chain as its base when it is a curve.
+        chain->deleteIfUnkept();
+    }
+    // Then the pieces, which the chain or the offset's own curves may hold:
+    // with the chain let go first, a failed offset frees them here and now.
+    for (int i = 0; i < pieces.length(); ++i)
+        static_cast<KvGeImpCurve3d*>(pieces[i])->deleteIfUnkept();
+    return result;
+}
+
+bool KvGeImpNurbCurve3d::intersectWith(const KvGeImpCurve3d& curve,
+                                       const KvGeVector3d& planeNormal,
+                                       KvGeIntersectionRecord& record, const KvGeTol& tol) const {
+    const double knotTol = mKnots.tolerance();
+    KvGeDoubleArray cuts;
+    KvGeDoubleArray cusps;
+    findC1Breaks(cuts, tol);
+    cuspKnots(cusps, tol);
+    for (int i = 0; i < cusps.length(); ++i) insertSorted(cuts, cusps[i], knotTol);
+    if (cuts.isEmpty()) return KvGeImpCurve3d::intersectWith(curve, planeNormal, record, tol);
+
+    // The general search assumes a smooth curve: each smooth piece is
+    // searched on its own, and a crossing at a break, which both pieces
+    // beside it find, is kept once.
+    record.clear();
+    const double lower = startParam();
+    const double upper = endParam();
+    KvGeDoubleArray bounds;
+    if (std::fabs(cuts.first() - lower) > knotTol) bounds.append(lower);
+    bounds.append(cuts);
+    if (std::fabs(cuts.last() - upper) > knotTol) bounds.append(upper);
+
+    bool found = false;
+    for (int i = 0; i + 1 < bounds.length(); ++i) {
+        double a = bounds[i];
+        double b = bounds[i + 1];
+        const double clearance = kCuspClearance * (b - a);
+        if (isListed(cusps, a, knotTol)) a += clearance;
+        if (isListed(cusps, b, knotTol)) b -= clearance;
+        const std::unique_ptr<KvGeImpNurbCurve3d> piece(
+            static_cast<KvGeImpNurbCurve3d*>(copyNear(this)));
+        if (!piece) continue;
+        piece->setInterval(KvGeImpInterval(a, b, mInterval.tolerance()), true);
+        KvGeIntersectionRecord hits;
+        if (!piece->KvGeImpCurve3d::intersectWith(curve, planeNormal, hits, tol)) continue;
+        found = true;
+        for (int k = 0; k < hits.numPoints(); ++k) {
+            double u = 0.0;
+            double w = 0.0;
+            int code1 = 0;
+            int code2 = 0;
+            hits.parameters(k, u, w);
+            hits.codes(k, code1, code2);
+            const KvGePoint3d p = hits.point(k);
+            if (!isIntersectionRecorded(p, u, w, record, tol))
+                record.addPoint(p, u, w, code1, code2, tol.pointTolerance());
+        }
+    }
+    if (!cusps.isEmpty() && recordCuspsOn(curve, cusps, planeNormal, record, tol)) found = true;
+    return found;
+}
+
+bool KvGeImpNurbCurve3d::recordCuspsOn(const KvGeImpCurve3d& curve, const KvGeDoubleArray& cusps,
+                                       const KvGeVector3d& planeNormal,
+                                       KvGeIntersectionRecord& record, const KvGeTol& tol) const {
+    // The pieces stop short of a cusp, so a meeting at its very point falls
+    // between them: each cusp is tested on the other curve apart.
+    KvGeImpPlanarEnt plane;
+    const bool coplanar = isCoplanarWith(curve, plane, tol);
+    KvGeImpInterval otherRange(1e-12);
+    curve.getInterval(otherRange);
+    const KvGeRangeSeam seam = rangeSeamOf(*this, mInterval, tol);
+    const KvGeRangeSeam otherSeam = rangeSeamOf(curve, otherRange, tol);
+    KvGeImpPointOnCurve3d onThis(this);
+    KvGeImpPointOnCurve3d onOther(&curve);
+    bool found = false;
+    for (int i = 0; i < cusps.length(); ++i) {
+        const KvGePoint3d p = evalPoint(cusps[i]);
+        double w = 0.0;
+        if (!curve.isOnWithParam(p, w, tol)) continue;
+        // Evaluated at the cusp, the curve heads the way it goes on.
+        if (recordCandidate(p, cusps[i], w, onThis, onOther, coplanar, planeNormal, seam,
+                            otherSeam, record, tol, tol.pointTolerance()))
+            found = true;
+    }
+    return found;
 }
 
 // -------------------------------------------------------------- projection

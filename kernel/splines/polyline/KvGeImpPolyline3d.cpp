@@ -419,6 +419,16 @@ void KvGeImpPolyline3d::split(double t, KvGeImpCurve3d*& first, KvGeImpCurve3d*&
 
 // ------------------------------------------------------------- evaluation
 
+namespace {
+
+// The derivative along span c, whose knots differ.
+KvGeVector3d spanDerivative(const KvGePoint3dArray& points, const KvGeKnotVector& knots, int c) {
+    const double dt = knots[c + 1] - knots[c];
+    return (points[c + 1] - points[c]) / dt;
+}
+
+}  // namespace
+
 void KvGeImpPolyline3d::evaluateOn(const KvGePoint3dArray& points, const KvGeKnotVector& knots,
                                    double t, KvGeInterval& lastSpan, KvGePoint3d& point,
                                    KvGeVector3d& derivative) {
@@ -446,10 +456,32 @@ void KvGeImpPolyline3d::evaluateOn(const KvGePoint3dArray& points, const KvGeKno
         }
         c = other;
     }
-    const double dt = knots[c + 1] - knots[c];
-    derivative = (points[c + 1] - points[c]) / dt;
+    derivative = spanDerivative(points, knots, c);
     point = points[c] + (t - knots[c]) * derivative;
     if (t == knots[c + 1]) point = points[c + 1];
+}
+
+bool KvGeImpPolyline3d::vanishesAtAKnot(const KvGeTol& tol) const {
+    const int n = mKnots.length();
+    if (n < 2 || mControlPoints.length() != n) return KvGeImpSplineEnt3d::vanishesAtAKnot(tol);
+    // Over ascending knots each span with length is some knot's, and a knot
+    // in a run of equal ones takes the span after the run, or the last span
+    // with length; with none at all the derivative is zero.
+    bool ascending = true;
+    bool anyLength = false;
+    bool vanishes = false;
+    for (int c = 0; c + 1 < n; ++c) {
+        if (mKnots[c + 1] > mKnots[c]) {
+            anyLength = true;
+            vanishes = vanishes || spanDerivative(mControlPoints, mKnots, c).isZeroLength(tol);
+        } else if (!(mKnots[c + 1] == mKnots[c])) {
+            ascending = false;
+            break;
+        }
+    }
+    // Which span a knot out of order falls in is the search's to say.
+    if (!ascending) return KvGeImpSplineEnt3d::vanishesAtAKnot(tol);
+    return vanishes || !anyLength;
 }
 
 void KvGeImpPolyline3d::fillEvalRecord(int, CurveEvalRecord& record, bool) const {

@@ -128,6 +128,10 @@ public:
     bool refreshKnots() override;
 
 protected:
+    // From the spans' chords when the knots ascend one per vertex, as
+    // evaluation at a knot takes the span it starts (the last one's for the
+    // last knot), or the nearest span with length.
+    bool vanishesAtAKnot(const KvGeTol& tol) const override;
     // Chord lengths from 0, one knot per vertex.
     static void writeChordKnots(const KvGePoint3dArray& points, KvGeKnotVector& knots) noexcept;
     // The vertices changed in number or place: new chord-length knots, the

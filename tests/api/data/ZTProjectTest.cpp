@@ -307,6 +307,70 @@ TEST_F(ZTProjectFiles, EditsThatCannotBeMadeAnswerFalse) {
     EXPECT_TRUE(project->ModifyPoint(thin, makeRef<Settings>(false, false, 1e-9)));
 }
 
+TEST_F(ZTProjectFiles, ReadersGiveExactlyWhatTheEnginesAccessorsReport) {
+    F::ZTCode code = F::ZTCode::ztFailed;
+    const auto engine =
+        D::ZTProject::loadFromFile(F::ZTString(path.u16string().c_str()),
+                                   D::ZTFileAccess::ReadWrite, D::ZTProjectUserEdits::All, code);
+    ASSERT_TRUE(engine.get());
+    M::ZTProject project(engine.get());
+    const Points all = project.GetPoints(reading());
+    for (const int k : {3, 700, all->get_Count() - 2}) {
+        M::ZTPoint p = (*all)[k];
+        p.set_Color({1, 2, 3, 4});
+        p.set_NormalizedIntensity(200);
+        p.set_Classification(6);
+        p.set_Normal({0.0, 1.0, 0.0});
+        p.set_Deleted(k == 700);
+        ASSERT_TRUE(project.ModifyPoint(p, writing()));
+    }
+    for (const auto& settings : {reading(), writing(), makeRef<Settings>(true, true, 0.5)}) {
+        // One point per accessor, its index asked once it was read.
+        D::ZTPointIteratorSettings asked;
+        asked.setIsReadOnly(settings->get_IsReadOnly());
+        asked.setIsVisiblePointsOnly(settings->get_IsVisiblePointsOnly());
+        asked.setDensity(settings->get_Density());
+        std::vector<M::ZTPoint> expected;
+        const auto it = engine->createPointBatchIterator(asked);
+        while (it->moveToNextBatch(64)) {
+            for (const D::IZTPointAccessor* a : it->getBatch()) {
+                expected.emplace_back(*a);
+                expected.back().set_Index(it->getPointIndex());
+            }
+        }
+        ASSERT_GT(expected.size(), 1000u);
+        const auto expectExact = [&](const Points& read, const std::string& what) {
+            ASSERT_EQ(std::size_t(read->get_Count()), expected.size()) << what;
+            EXPECT_EQ(read->get_Capacity(), read->get_Count()) << what << ": room for these only";
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const M::ZTPoint& p = (*read)[int(i)];
+                ASSERT_TRUE(samePoint(p, expected[i])) << what << " point " << i;
+                ASSERT_EQ(p.get_Intensity(), expected[i].get_Intensity()) << what << i;
+            }
+        };
+        expectExact(project.GetPoints(settings), "whole");
+        expectExact(project.GetPointsByBatchIteration(settings), "default batches");
+        for (const std::uint32_t size : {1u, 7u, 100000u}) {
+            expectExact(project.GetPointsByBatchIteration(settings, size),
+                        "batches of " + std::to_string(size));
+        }
+    }
+}
+
+TEST_F(ZTProjectFiles, AnEditFindsItsScanByTheSlotItsIndexNames) {
+    const auto project = open();
+    const Points before = project->GetPoints(reading());
+    M::ZTPoint last = (*before)[before->get_Count() - 1];
+    ASSERT_EQ(last.get_Index() >> 40, 1u) << "a pixel of the grid";
+    ASSERT_EQ(project->RemoveScan(String(u"11111111-2222-3333-4444-555555555555")), ZTCode::ztOK);
+    last.set_Color({40, 41, 42, 43});
+    EXPECT_TRUE(project->ModifyPoint(last, writing()));
+    const Points after = project->GetPoints(reading());
+    EXPECT_EQ(after->get_Count(), project->GetNumberOfPoints());
+    EXPECT_EQ((*after)[after->get_Count() - 1].get_Color().g, 41);
+    EXPECT_FALSE(project->ModifyPoint((*before)[0], writing())) << "its scan is gone";
+}
+
 TEST_F(ZTProjectFiles, EditsSurviveSavingOnlyWithTheChoiceThatKeepsThem) {
     const auto project = open();
     const Points before = project->GetPointsByBatchIteration(reading(), 64);

@@ -78,6 +78,12 @@ inline std::vector<NamedNurbs> basicNurbsTable() {
     return table;
 }
 
+inline KvGeDoubleArray doublesOf(std::initializer_list<double> list) {
+    KvGeDoubleArray values;
+    for (double v : list) values.append(v);
+    return values;
+}
+
 inline KvGeVector3dArray vectorsOf(std::initializer_list<KvGeVector3d> list) {
     KvGeVector3dArray vectors;
     for (const KvGeVector3d& v : list) vectors.append(v);

@@ -150,6 +150,71 @@ TEST(ArcLength, EllipsesByIntegrationOfTheSpeed) {
     }
 }
 
+// The length of an arc piece by composite 8-point Gauss-Legendre over many
+// panels in long double: far finer than any tolerance asked of the arc.
+long double fineLength(const Arc& arc, double from, double to) {
+    static const long double x[4] = {0.1834346424956498049394761L, 0.5255324099163289858177390L,
+                                     0.7966664774136267395915539L, 0.9602898564975362316835609L};
+    static const long double w[4] = {0.3626837833783619829651504L, 0.3137066458778872873379622L,
+                                     0.2223810344533744705443560L, 0.1012285362903762591525314L};
+    const long double R = arc.majorRadius(), r = arc.minorRadius();
+    const long double phi = arc.angleOffset();
+    const int panels = 20000;
+    const long double h = ((long double)to - from) / panels;
+    long double sum = 0.0L;
+    for (int i = 0; i < panels; ++i) {
+        const long double m = from + (i + 0.5L) * h;
+        for (int k = 0; k < 4; ++k) {
+            for (const long double t : {m - x[k] * h / 2, m + x[k] * h / 2}) {
+                const long double dx = -R * std::sin(t + phi), dy = r * std::cos(t + phi);
+                sum += w[k] * std::sqrt(dx * dx + dy * dy) * h / 2;
+            }
+        }
+    }
+    return sum;
+}
+
+TEST(ArcLength, CirclesInClosedFormAgreeWithTheIntegralOfTheirSpeed) {
+    const Arc placed = kvtest::placedArc(kvtest::kArcCases[1]);
+    const Arc big(KvGePoint3d(1e4, -3e3, 2e2), KvGeVector3d(0, 1, 0), KvGeVector3d(0, 0, 1), 250.0,
+                  250.0, -7.0, 1.0);
+    struct Span {
+        double from, to;
+    };
+    for (const Arc* arc : {&placed, &big}) {
+        for (const Span& span :
+             {Span{0.4, 2.9}, Span{-6.5, 0.25}, Span{0.3, 0.3 + 1e-9}, Span{-1.0, 11.0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << arc->majorRadius() << ": " << span.from << ", " << span.to);
+            const double expected = double(fineLength(*arc, span.from, span.to));
+            // Counter-clockwise by whole turns: the fine length less its turns.
+            const double turns = std::floor((span.to - span.from) / kTwoPi);
+            const double closed = arc->length(span.from, span.to, 1e-10);
+            EXPECT_NEAR(closed, expected - turns * kTwoPi * arc->majorRadius(),
+                        1e-12 * (1.0 + std::fabs(expected)));
+        }
+    }
+}
+
+TEST(ArcLength, EllipsesMeetTheToleranceAskedOfThem) {
+    for (const kvtest::ArcCase& c : kvtest::kArcCases) {
+        if (c.majorRadius == c.minorRadius) continue;
+        SCOPED_TRACE(c.name);
+        const Arc arc = kvtest::placedArc(c);
+        const long double expected = fineLength(arc, c.start, c.end);
+        for (const double tol : {1e-3, 1e-5, 1e-7, 1e-9, 1e-11}) {
+            const double measured = arc.length(c.start, c.end, tol);
+            EXPECT_LE(double(std::fabs(measured - expected)), tol) << tol;
+            EXPECT_EQ(arc.length(c.end, c.start, tol), -measured) << "the same length, negative";
+        }
+    }
+    // Many turns, a few and a piece: the length of one turn for each.
+    const Arc ellipse = planar(2.0, 0.5, 0.0, kTwoPi);
+    const double turn = ellipse.length(0.0, kTwoPi, 1e-12);
+    EXPECT_NEAR(ellipse.length(0.3, 0.3 + 40.0 * kTwoPi + 1.0, 1e-9),
+                40.0 * turn + double(fineLength(ellipse, 0.3, 1.3)), 1e-9);
+}
+
 // ------------------------------------------------------------------ offsets
 
 TEST(ArcOffset, CirclesOffsetToConcentricCirclesOrTheirCentre) {

@@ -22,12 +22,6 @@ using namespace kvtest;
 
 namespace {
 
-KvGeDoubleArray doublesOf(std::initializer_list<double> list) {
-    KvGeDoubleArray values;
-    for (double v : list) values.append(v);
-    return values;
-}
-
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The largest distance between two curves over dense parameters of the

@@ -529,6 +529,72 @@ TEST(Polyline, CoincidentVerticesKeepADirection) {
     EXPECT_FALSE(line.isDegenerateKind(kind, kvGeGlobalTol));
 }
 
+// The derivative evaluated at every knot: the knots' part of degeneracy.
+bool vanishesAtSomeKnot(const KvGeImpPolyline3d& line) {
+    KvGeVector3dArray d;
+    for (int i = 0; i < line.numKnots(); ++i) {
+        line.evaluate(line.knotAt(i), 1, d);
+        if (d[0].isZeroLength(kvGeGlobalTol)) return true;
+    }
+    return false;
+}
+
+TEST(Polyline, DegenerateWhereTheDerivativeVanishesAtAKnot) {
+    const KvGePoint3d p(1, 2, 3);
+    KvGeImpPolyline3d moved(pointsOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}));
+    moved.setPointAt(2, KvGePoint3d(1, 0, 0));  // a span with knots apart and no length
+    struct Case {
+        const char* what;
+        KvGeImpPolyline3d line;
+        bool degenerate;
+    };
+    const Case cases[] = {
+        {"every vertex at one point", KvGeImpPolyline3d(pointsOf({p, p, p, p})), true},
+        {"a single vertex", KvGeImpPolyline3d(pointsOf({p})), true},
+        // Chord-length knots apart: the derivative has unit length.
+        {"vertices apart within the tolerance",
+         KvGeImpPolyline3d(pointsOf({p, p + KvGeVector3d(1e-12, 0, 0), p})), false},
+        {"coincident vertices inside", KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 0},
+                                                                   {1, 0, 0}, {1, 2, 0}})),
+         false},
+        {"coincident vertices at the end",
+         KvGeImpPolyline3d(pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}})), false},
+        {"a vertex moved onto the next", moved, true},
+        {"one knot for every vertex",
+         KvGeImpPolyline3d(knotsOf({2, 2, 2}), pointsOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})), true},
+        {"the last knot repeated",
+         KvGeImpPolyline3d(knotsOf({0, 1, 1}), pointsOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})), false},
+        {"the first knot repeated",
+         KvGeImpPolyline3d(knotsOf({0, 0, 1}), pointsOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})), false},
+        {"a short span over a long stretch of knots",
+         KvGeImpPolyline3d(knotsOf({0, 1, 1e20}), pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 1e-3, 0}})),
+         true},
+        // No knot's search lands in the first span, which has no length.
+        {"knots out of order",
+         KvGeImpPolyline3d(knotsOf({1, 2, 0, 3, 4}),
+                           pointsOf({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}})),
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(vanishesAtSomeKnot(k.line), k.degenerate);
+        int kind = 0;
+        EXPECT_EQ(k.line.isDegenerateKind(kind, kvGeGlobalTol), k.degenerate);
+        if (k.degenerate) {
+            EXPECT_EQ(kind, KvGeEntityType::kPolyline3d);
+        }
+    }
+    // A point still answers as the point it is.
+    const KvGeImpPolyline3d& point = cases[0].line;
+    EXPECT_TRUE(near(point.publicClosestPointTo(KvGePoint3d(5, 5, 5), kvGeGlobalTol), p));
+    KvGeImpBoundBlock3d block;
+    point.boundBlockOfCurve(block, 3, false);
+    KvGePoint3d lo, hi;
+    block.getMinMaxPoints(lo, hi);
+    EXPECT_TRUE(near(lo, p, 0.0));
+    EXPECT_TRUE(near(hi, p, 0.0));
+}
+
 TEST(Polyline, TransformThereAndBackAndReverseTwice) {
     RandomValues random(17);
     const KvGeImpPolyline3d original(randomVertices(random, 6));
