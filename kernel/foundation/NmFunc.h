@@ -88,7 +88,8 @@ public:
     // Estimate of [a, b] split at m, given the previous estimate of [a, b].
     double gaussLegendreStep(double a, double m, double b, double previous,
                              NmIntegrationState& state) const;
-    // Romberg, at most 20 rows, absolute tolerance; value 0 when it fails.
+    // Romberg, at most 20 rows, absolute tolerance (or rows agreeing to the
+    // value's rounding); value 0 when it fails.
     bool integrateRomberg(double a, double b, double tol, double& value) const;
     // Trapezoid estimate of level n from the one of level n - 1 in s.
     double trapezoidRefine(double a, double b, double& s, int n) const;

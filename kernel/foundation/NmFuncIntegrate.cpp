@@ -12,6 +12,8 @@ constexpr double kGaussNodes[2] = {0.169990521792428, 0.4305681557970265};
 constexpr double kGaussWeights[2] = {0.326072577431273, 0.173927422568727};
 
 constexpr int kRombergRows = 20;
+// About 64 units in the last place of the value.
+constexpr double kRombergRounding = 64.0 * kEpsilon;
 
 // The trapezoid level whose new points no longer fit in a 64-bit count.
 constexpr int kTrapezoidLevelLimit = 64;
@@ -116,7 +118,10 @@ bool NmFunc::integrateRomberg(double a, double b, double tol, double& value) con
             power = 4.0 * power;
             next[k] = (power * next[k - 1] - row[k - 1]) / (power - 1.0);
         }
-        if (i > 2 && std::fabs(next[i] - next[i - 1]) < tol) {
+        // A tolerance below the rounding of the value itself can never be
+        // met: rows that agree to that rounding have converged.
+        const double change = std::fabs(next[i] - next[i - 1]);
+        if (i > 2 && (change < tol || change <= kRombergRounding * std::fabs(next[i]))) {
             value = next[i];
             return true;
         }

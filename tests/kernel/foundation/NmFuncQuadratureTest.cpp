@@ -121,11 +121,25 @@ TEST(NmFuncQuadrature, Romberg) {
     ASSERT_TRUE(f.integrateRomberg(-1.0, 2.0, 1e-10, value));
     EXPECT_NEAR(value, 3.75, 1e-13);
     EXPECT_EQ(cubic.calls, 5);
-    // A tolerance of 0 is never met: 20 rows, then value 0.
+    // Rows that agree to the value's rounding have converged, whatever the
+    // tolerance asked: a cubic needs no more rows at tolerance 0, and a
+    // value of 1e80 none for an absolute 0.1.
     cubic.calls = 0;
-    EXPECT_FALSE(f.integrateRomberg(-1.0, 2.0, 0.0, value));
+    ASSERT_TRUE(f.integrateRomberg(-1.0, 2.0, 0.0, value));
+    EXPECT_NEAR(value, 3.75, 1e-13);
+    EXPECT_EQ(cubic.calls, 5);
+    Probe huge{[](double t) { return 1e80 * (t * t + 1.0); }, nullptr};
+    const NmFunc g(&huge, probeF);
+    ASSERT_TRUE(g.integrateRomberg(0.0, 3.0, 0.1, value));
+    EXPECT_NEAR(value, 1.2e81, 1e-13 * 1.2e81);
+    EXPECT_LT(huge.calls, 100);
+    // An integrand whose rows never settle (not a number past t = 0.5):
+    // 20 rows, then value 0.
+    Probe root{[](double t) { return t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : t; }, nullptr};
+    const NmFunc h(&root, probeF);
+    EXPECT_FALSE(h.integrateRomberg(0.0, 1.0, 0.0, value));
     EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(cubic.calls, (1 << 19) + 1);
+    EXPECT_EQ(root.calls, (1 << 19) + 1);
 }
 
 TEST(NmFuncQuadrature, TrapezoidsAndExtrapolation) {
