@@ -261,6 +261,14 @@ struct CubicSplineRecord {
         return stream(periodic, params, points, derivs);
     }
 
+    // The fit data a spline made from a record keeps, when they would write.
+    Kvex::ErrorStatus keptBy(const Handle& made) {
+        const auto* imp = impOf<KvGeImpNurbCurve3d>(made);
+        if (!imp || !imp->fitData() || made.numControlPoints() == 0) return Kvex::kOutOfMemory;
+        if (!gather(made)) return Kvex::kOutOfMemory;
+        return valid() ? Kvex::kOk : Kvex::kInvalidData;
+    }
+
     // Derivatives: none, the two ends', or one per point (a periodic list
     // may leave out the closing point's).
     bool valid() const {
@@ -286,16 +294,39 @@ struct CubicSplineRecord {
                derivs.length() == fit->numTangents();
     }
 
-    // Periodic fit data that do not close are closed by the curve, which
-    // may then hold what no stream may: the spline is assigned once the fit
-    // data it keeps are known to write.
+    // Bit for bit.
+    bool operator==(const CubicSplineRecord& other) const {
+        const auto bits = [](const auto& x, const auto& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        const auto same = [&bits](const auto& a, const auto& b) {
+            if (a.length() != b.length()) return false;
+            for (int i = 0; i < a.length(); ++i)
+                if (!bits(a[i], b[i])) return false;
+            return true;
+        };
+        return periodic == other.periodic && restorable == other.restorable &&
+               bits(params.tolerance(), other.params.tolerance()) && same(params, other.params) &&
+               same(points, other.points) && same(derivs, other.derivs);
+    }
+
+    // Fit data that the curve changes as it takes them (periodic points it
+    // closes, coincident points it drops, parameters it measures again)
+    // compute another curve from what it then keeps, which may hold what no
+    // stream may: the spline is the one computed from the data it keeps,
+    // and those must come back unchanged from it, so that what it writes
+    // reads back as itself.
     Kvex::ErrorStatus apply(Handle& spline) const {
-        const Handle made(params, points, derivs, periodic);
-        const auto* imp = impOf<KvGeImpNurbCurve3d>(made);
-        if (!imp || !imp->fitData() || made.numControlPoints() == 0) return Kvex::kOutOfMemory;
+        Handle made(params, points, derivs, periodic);
         CubicSplineRecord written;
-        if (!written.gather(made)) return Kvex::kOutOfMemory;
-        if (!written.valid()) return Kvex::kInvalidData;
+        if (const Kvex::ErrorStatus s = written.keptBy(made)) return s;
+        if (!(written == *this)) {
+            made = Handle(written.params, written.points, written.derivs, written.periodic);
+            CubicSplineRecord again;
+            if (const Kvex::ErrorStatus s = again.keptBy(made)) return s;
+            if (!(again == written)) return Kvex::kInvalidData;
+        }
+        const auto* imp = impOf<KvGeImpNurbCurve3d>(made);
         // The curve computed must be one a NURBS record could hold.
         const StoredDefinition computed(*imp);
         if (!computed.whole) return Kvex::kOutOfMemory;

@@ -1,5 +1,6 @@
 #include "kernel/entities/intersect/KvGeImpCurveCurveInt3d.h"
 
+#include <cmath>
 #include <utility>
 
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
@@ -172,9 +173,12 @@ void KvGeImpCurveCurveInt3d::getRanges(KvGeImpInterval& range1, KvGeImpInterval&
 KvGeVector3d KvGeImpCurveCurveInt3d::planeNormal() {
     if (mNormal.isZeroLength(kvGeGlobalTol)) {
         KvGeImpPlanarEnt plane;
-        // Curves in no one plane keep the zero normal.
-        if (!mCurve1 || !mCurve2 || mCurve1->isCoplanarWith(*mCurve2, plane, mTol))
-            mNormal = plane.normal();
+        // Curves in no one plane keep the zero normal, and so do curves
+        // whose plane is no plane (a curve of points that are not numbers).
+        if (!mCurve1 || !mCurve2 || mCurve1->isCoplanarWith(*mCurve2, plane, mTol)) {
+            const KvGeVector3d normal = plane.normal();
+            if (std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z)) mNormal = normal;
+        }
     }
     return mNormal;
 }
