@@ -524,63 +524,25 @@ Kvex::ErrorStatus writeOffset(KvGeFiler* filer, const Handle& offset, const KvGe
 
 // ------------------------------------------------------ the kinds' overloads
 
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeNurbCurve2d& entity, const KvGeLibVersion& version) {
-    return readNurbs(filer, entity, version);
-}
+// A kind's pair of overloads, each handing the call to its format.
+#define KVGE_SPLINE_FIELDS(Kind, readFields, writeFields)                                              \
+    Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, Kind& entity,                            \
+                                            const KvGeLibVersion& version) {                           \
+        return readFields(filer, entity, version);                                                     \
+    }                                                                                                  \
+    Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const Kind& entity,                     \
+                                             const KvGeLibVersion& version) {                          \
+        return writeFields(filer, entity, version);                                                    \
+    }
 
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeNurbCurve2d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeNurbs(filer, entity, version);
-}
+KVGE_SPLINE_FIELDS(KvGeNurbCurve2d, readNurbs, writeNurbs)
+KVGE_SPLINE_FIELDS(KvGeNurbCurve3d, readNurbs, writeNurbs)
+KVGE_SPLINE_FIELDS(KvGeCubicSplineCurve2d, readCubicSpline<CubicSplineRecord2d>, writeCubicSpline<CubicSplineRecord2d>)
+KVGE_SPLINE_FIELDS(KvGeCubicSplineCurve3d, readCubicSpline<CubicSplineRecord3d>, writeCubicSpline<CubicSplineRecord3d>)
+KVGE_SPLINE_FIELDS(KvGeCompositeCurve2d, (readComposite<KvGeCompositeCurve2d, KvGeEntity2d>), writeComposite<KvGeCurve2d>)
+KVGE_SPLINE_FIELDS(KvGeCompositeCurve3d, (readComposite<KvGeCompositeCurve3d, KvGeEntity3d>), writeComposite<KvGeCurve3d>)
 
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeNurbCurve3d& entity, const KvGeLibVersion& version) {
-    return readNurbs(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeNurbCurve3d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeNurbs(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCubicSplineCurve2d& entity,
-                                        const KvGeLibVersion& version) {
-    return readCubicSpline<CubicSplineRecord2d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCubicSplineCurve2d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeCubicSpline<CubicSplineRecord2d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCubicSplineCurve3d& entity,
-                                        const KvGeLibVersion& version) {
-    return readCubicSpline<CubicSplineRecord3d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCubicSplineCurve3d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeCubicSpline<CubicSplineRecord3d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCompositeCurve2d& entity,
-                                        const KvGeLibVersion& version) {
-    return readComposite<KvGeCompositeCurve2d, KvGeEntity2d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCompositeCurve2d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeComposite<KvGeCurve2d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeCompositeCurve3d& entity,
-                                        const KvGeLibVersion& version) {
-    return readComposite<KvGeCompositeCurve3d, KvGeEntity3d>(filer, entity, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeCompositeCurve3d& entity,
-                                         const KvGeLibVersion& version) {
-    return writeComposite<KvGeCurve3d>(filer, entity, version);
-}
+#undef KVGE_SPLINE_FIELDS
 
 Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeOffsetCurve2d& entity,
                                         const KvGeLibVersion& version) {
