@@ -38,7 +38,9 @@ KvGeImpFitData3d::KvGeImpFitData3d(const KvGeKnotVector& knots, const KvGePoint3
                                    const KvGeVector3dArray& tangents, const KvGeTol& fitTolerance,
                                    bool isPeriodic) noexcept
     : KvGeImpPolyline3d(knots, fitPoints), mFitTolerance(fitTolerance), mTangents(tangents),
-      mStartTangentGiven(true), mEndTangentGiven(true) {
+      // Without tangents no end has one: closing the data later gives both
+      // ends the one it derives, as a start and an end tangent.
+      mStartTangentGiven(!tangents.isEmpty()), mEndTangentGiven(!tangents.isEmpty()) {
     if (isPeriodic) mFlags |= kPeriodic;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/entities/arcs/KvGeCircArc2d.h"
@@ -283,6 +284,15 @@ inline std::vector<FilerSample3d> filerSamples3d() {
             new KvGeCubicSplineCurve3d(sampleKnots({0, 1, 2, 4}), samplePoints3d(), derivs)));
     }
     {
+        // A closed square, whose parameters the curve measures again.
+        KvGePoint3dArray square;
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {0.0, 2.0}, {0.0, 0.0}})
+            square.append(KvGePoint3d(x, y, 1.0));
+        all.push_back(sample<KvGeEntity3d>(
+            "cubic spline, periodic",
+            new KvGeCubicSplineCurve3d(sampleKnots({0, 1, 2, 3, 4}), square, KvGeVector3dArray(), true)));
+    }
+    {
         auto s = sample<KvGeEntity3d>("composite", static_cast<KvGeCompositeCurve3d*>(nullptr), true);
         s.entity.reset(sampleComposite3d(s));
         all.push_back(std::move(s));
@@ -355,6 +365,16 @@ inline std::vector<FilerSample2d> filerSamples2d() {
     all.push_back(sample<KvGeEntity2d>(
         "cubic spline",
         new KvGeCubicSplineCurve2d(samplePoints2d(), KvGeVector2d(1.0, 0.0), KvGeVector2d(0.0, -1.0))));
+    {
+        // Periodic fit data that do not close: the curve closes them.
+        KvGePoint2dArray triangle;
+        triangle.append(KvGePoint2d(0.0, 0.0));
+        triangle.append(KvGePoint2d(2.0, 0.0));
+        triangle.append(KvGePoint2d(1.0, 2.0));
+        all.push_back(sample<KvGeEntity2d>(
+            "cubic spline, periodic",
+            new KvGeCubicSplineCurve2d(sampleKnots({0, 1, 2}), triangle, KvGeVector2dArray(), true)));
+    }
     {
         auto s = sample<KvGeEntity2d>("composite", static_cast<KvGeCompositeCurve2d*>(nullptr), true);
         s.entity.reset(sampleComposite2d(s));

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
+#include "kernel/foundation/KvGeKnotVector.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
+#include "kernel/foundation/KvGeVector3dArray.h"
 #include "kernel/splines/polyline/KvGeImpFitData3d.h"
 #include "tests/kernel/splines/SplineTestSupport.h"
 #include "tests/support/KvGeRandomValues.h"
@@ -139,6 +141,24 @@ TEST(FitData, MakeClosed) {
     EXPECT_TRUE(data.isPeriodic(period));
     EXPECT_EQ(data.knotAt(4), 4.0);
     EXPECT_EQ(data.endParam(), 4.0);
+}
+
+// Fit data given parameters but no tangents have no end tangent; closed,
+// they get the derived one at both ends, as two tangents.
+TEST(FitData, ParametersWithoutTangentsCloseWithTwo) {
+    KvGeKnotVector params(1e-9);
+    for (double k : {0.0, 1.0, 2.0, 3.0}) params.append(k);
+    KvGeImpFitData3d data(params, pointsOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), KvGeVector3dArray(),
+                          kvGeGlobalTol, true);
+    KvGeVector3d start, end;
+    EXPECT_FALSE(data.startTangent(start));
+    EXPECT_FALSE(data.endTangent(end));
+    data.makeClosed();
+    ASSERT_EQ(data.numTangents(), 2);
+    ASSERT_TRUE(data.startTangent(start));
+    ASSERT_TRUE(data.endTangent(end));
+    EXPECT_TRUE(near(start, KvGeVector3d(1, -1, 0) / std::sqrt(2.0), 1e-12));
+    EXPECT_TRUE(near(end, start, 0.0));
 }
 
 TEST(FitData, SamplesAStraightLineInThreeSteps) {
