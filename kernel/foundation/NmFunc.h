@@ -89,7 +89,8 @@ public:
     double gaussLegendreStep(double a, double m, double b, double previous,
                              NmIntegrationState& state) const;
     // Romberg, at most 20 rows, absolute tolerance (or rows agreeing to the
-    // value's rounding); value 0 when it fails.
+    // value's rounding); value 0 when it fails, at once on a row that is not
+    // finite.
     bool integrateRomberg(double a, double b, double tol, double& value) const;
     // Trapezoid estimate of level n from the one of level n - 1 in s.
     double trapezoidRefine(double a, double b, double& s, int n) const;

@@ -15,6 +15,9 @@ constexpr int kRombergRows = 20;
 // About 64 units in the last place of the value.
 constexpr double kRombergRounding = 64.0 * kEpsilon;
 
+// Failed pieces after which integratePiecewise takes the rest in one go.
+constexpr int kPieceFailureLimit = 256;
+
 // The trapezoid level whose new points no longer fit in a 64-bit count.
 constexpr int kTrapezoidLevelLimit = 64;
 
@@ -125,6 +128,9 @@ bool NmFunc::integrateRomberg(double a, double b, double tol, double& value) con
             value = next[i];
             return true;
         }
+        // A row that is not a number or infinite stays so in every row
+        // after it.
+        if (!std::isfinite(next[1])) return false;
         h = h / 2.0;
         points = 2 * points;
         std::copy(next + 1, next + i + 1, row + 1);
@@ -185,10 +191,22 @@ void NmFunc::integratePiecewise(double a, double b, double step, int enabled, do
     // A step that is not positive would walk away from a.
     if (!(step > 0.0)) step = b - a;
     double sum = 0.0;
+    int failures = 0;
     for (;;) {
         double s = std::max(a, b - step);
         double piece = 0.0;
+        bool stuck = false;
         while (trapezoidRichardson(s, b, piece, maxLevels, relTol) > maxLevels) {
+            // A smooth integrand fails a few times while the pieces find
+            // their length; one that keeps failing (not a number or
+            // infinite at points scattered through the range) would walk
+            // on in pieces too short to end.
+            if (++failures > kPieceFailureLimit) {
+                s = b;
+                piece = 0.0;
+                stuck = true;
+                break;
+            }
             // While the step still reaches past a the piece stays the same.
             double shorter = s;
             while (shorter == s && step > 0.0 && std::isfinite(step)) {
@@ -196,15 +214,25 @@ void NmFunc::integratePiecewise(double a, double b, double step, int enabled, do
                 shorter = std::max(a, b - step);
             }
             // A piece that cannot shorten without emptying is taken as it
-            // stands: f is not a number or infinite there.
+            // stands: f is not a number, infinite or noise there.
             if (shorter == s || shorter == b) {
                 trapezoidRefine(s, b, piece, 1);
+                stuck = true;
                 break;
             }
             s = shorter;
         }
         sum += piece;
         if (!std::isfinite(sum)) break;  // nothing later can make it a number again
+        if (stuck) {
+            // No tolerance can be met past such a piece, and pieces a unit
+            // of rounding long would take for ever: the rest in one go, to
+            // the last level.
+            double rest = 0.0;
+            for (int level = 1; level <= maxLevels && s > a; ++level) trapezoidRefine(a, s, rest, level);
+            value = sum + rest;
+            return;
+        }
         b = s;
         if (s < a + 1e-8) break;
         if (step > s - a) {

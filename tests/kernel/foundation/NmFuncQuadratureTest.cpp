@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -133,13 +135,24 @@ TEST(NmFuncQuadrature, Romberg) {
     ASSERT_TRUE(g.integrateRomberg(0.0, 3.0, 0.1, value));
     EXPECT_NEAR(value, 1.2e81, 1e-13 * 1.2e81);
     EXPECT_LT(huge.calls, 100);
-    // An integrand whose rows never settle (not a number past t = 0.5):
+    // Rows that never settle (noise about 0, hashed from the bits of t):
     // 20 rows, then value 0.
-    Probe root{[](double t) { return t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : t; }, nullptr};
-    const NmFunc h(&root, probeF);
+    Probe noise{[](double t) {
+                    std::uint64_t bits = 0;
+                    std::memcpy(&bits, &t, sizeof bits);
+                    return static_cast<double>((bits * 0x9E3779B97F4A7C15ull) >> 11) * 0x1p-53 - 0.5;
+                },
+                nullptr};
+    const NmFunc h(&noise, probeF);
     EXPECT_FALSE(h.integrateRomberg(0.0, 1.0, 0.0, value));
     EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(root.calls, (1 << 19) + 1);
+    EXPECT_EQ(noise.calls, (1 << 19) + 1);
+    // Not a number stays so in every later row: it fails at once.
+    Probe nan{[](double t) { return t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : t; }, nullptr};
+    const NmFunc k(&nan, probeF);
+    EXPECT_FALSE(k.integrateRomberg(0.0, 1.0, 1e-10, value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(nan.calls, 3);
 }
 
 TEST(NmFuncQuadrature, TrapezoidsAndExtrapolation) {
@@ -204,6 +217,16 @@ TEST(NmFuncQuadrature, Piecewise) {
     const NmFunc g(&bad, probeF);
     g.integratePiecewise(0.0, 1.0, 0.5, 1, value, 12, 1e-12);
     EXPECT_TRUE(std::isnan(value));
+
+    // Not a number on narrow bands every 3e-12: only pieces shorter than
+    // the bands' spacing converge, so the walk would go on for 10^12
+    // pieces. It gives up after a few hundred failed pieces.
+    Probe bands{[](double t) { return std::fmod(t, 3e-12) < 1e-13 ? std::numeric_limits<double>::quiet_NaN() : 1.0; },
+                nullptr};
+    const NmFunc h(&bands, probeF);
+    h.integratePiecewise(0.0, 1.0, 1e-3, 1, value, 12, 1e-3);
+    EXPECT_TRUE(std::isnan(value));
+    EXPECT_LT(bands.calls, 1000000);
 }
 
 // --- Root enumeration ---------------------------------------------------
