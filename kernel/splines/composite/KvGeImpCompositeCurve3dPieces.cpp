@@ -154,6 +154,21 @@ bool KvGeImpCompositeCurve3d::explodeRange(const KvGeImpInterval& range, KvGePoi
                                            KvGeIntArray& isNew) const {
     curves.setLogicalLength(0);
     isNew.setLogicalLength(0);
+    // Without room for every piece nothing is handed out: a partial list
+    // would leave a gap, and the new pieces in it would be lost.
+    const auto fail = [&] {
+        for (int k = 0; k < curves.length() && k < isNew.length(); ++k)
+            if (isNew[k]) delete static_cast<KvGeImpCurve3d*>(curves[k]);
+        curves.setLogicalLength(0);
+        isNew.setLogicalLength(0);
+        return false;
+    };
+    const auto keep = [&](KvGeImpCurve3d* piece, int made) {
+        if (curves.append(piece) >= 0 && isNew.append(made) >= 0) return true;
+        if (curves.length() > isNew.length()) curves.setLogicalLength(isNew.length());
+        if (made) delete piece;
+        return false;
+    };
     const PieceRange pieces = piecesInRange(range, kvGeGlobalTol);
     for (int i = pieces.first; i <= pieces.last; ++i) {
         KvGeImpCurve3d* component = curveAt(i);
@@ -165,21 +180,24 @@ bool KvGeImpCompositeCurve3d::explodeRange(const KvGeImpInterval& range, KvGePoi
         const bool cutAtEnd = i == pieces.last && component->hasEndPoint(end) &&
                               !end.isEqualTo(pieces.end, kvGeGlobalTol);
         if (cutAtStart || cutAtEnd) {
-            if (KvGeImpOffsetCurve3d* view = restrictedView(i, pieceInterval(i, pieces))) {
-                curves.append(view);
-                isNew.append(1);
-            }
+            KvGeImpOffsetCurve3d* view = restrictedView(i, pieceInterval(i, pieces));
+            if (!view || !keep(view, 1)) return fail();
             continue;
         }
         KvGePointerArray own;
         KvGeIntArray ownNew;
         if (component->explode(own, ownNew)) {
-            curves.append(own);
-            for (int k = 0; k < own.length(); ++k) isNew.append(k < ownNew.length() ? ownNew[k] : 0);
+            for (int k = 0; k < own.length(); ++k) {
+                const int made = k < ownNew.length() ? ownNew[k] : 0;
+                if (!keep(static_cast<KvGeImpCurve3d*>(own[k]), made)) {
+                    for (int rest = k + 1; rest < own.length() && rest < ownNew.length(); ++rest)
+                        if (ownNew[rest]) delete static_cast<KvGeImpCurve3d*>(own[rest]);
+                    return fail();
+                }
+            }
             continue;
         }
-        curves.append(component);
-        isNew.append(0);
+        if (!keep(component, 0)) return fail();
     }
     return true;
 }

@@ -195,10 +195,25 @@ bool KvGeImpOffsetCurve3d::explodeRange(const KvGeImpInterval& range, KvGePointe
                   : chain.base->explode(pieces, owned);
     if (!exploded) return false;
     const bool view = chain.distance == 0.0 && chain.forward && isIdentity(chain.transform);
+    // Without room for every piece nothing is handed out, and what was
+    // made for it goes.
+    const auto fail = [&] {
+        for (int k = 0; k < curves.length() && k < isNew.length(); ++k)
+            if (isNew[k]) delete static_cast<KvGeImpCurve3d*>(curves[k]);
+        curves.setLogicalLength(0);
+        isNew.setLogicalLength(0);
+        return false;
+    };
     if (view) {
         curves = pieces;
         isNew = owned;
-        return true;
+        if (curves.length() == pieces.length() && isNew.length() == owned.length())
+            return true;
+        curves.setLogicalLength(0);
+        isNew.setLogicalLength(0);
+        for (int k = 0; k < pieces.length() && k < owned.length(); ++k)
+            if (owned[k]) delete static_cast<KvGeImpCurve3d*>(pieces[k]);
+        return false;
     }
     for (int i = 0; i < pieces.length(); ++i) {
         auto* piece = static_cast<KvGeImpCurve3d*>(pieces[i]);
@@ -211,17 +226,31 @@ bool KvGeImpOffsetCurve3d::explodeRange(const KvGeImpInterval& range, KvGePointe
         }
         // Held by its offset from now on, or by nobody.
         if (pieceIsNew) piece->deleteIfUnkept();
-        if (!made) continue;
+        if (!made) {
+            for (int rest = i + 1; rest < pieces.length() && rest < owned.length(); ++rest)
+                if (owned[rest]) static_cast<KvGeImpCurve3d*>(pieces[rest])->deleteIfUnkept();
+            return fail();
+        }
         setPieceType(made, KvGeEntityType::kOffsetCurve3d, KvGeEntityType::kOffsetCurve2d);
         made->mInterval = intervalOf(*piece);
         if (!chain.forward) made->reverseParam();
         if (!isIdentity(chain.transform)) made->transformBy(chain.transform);
+        const int before = curves.length();
+        const int at = chain.forward ? before : 0;
         if (chain.forward) {
             curves.append(made);
             isNew.append(1);
         } else {
             curves.insertAt(0, made);
             isNew.insertAt(0, 1);
+        }
+        if (curves.length() != before + 1 || isNew.length() != before + 1) {
+            if (curves.length() == before + 1) curves.removeAt(at);
+            if (isNew.length() == before + 1) isNew.removeAt(at);
+            delete made;
+            for (int rest = i + 1; rest < pieces.length() && rest < owned.length(); ++rest)
+                if (owned[rest]) static_cast<KvGeImpCurve3d*>(pieces[rest])->deleteIfUnkept();
+            return fail();
         }
     }
     return true;
