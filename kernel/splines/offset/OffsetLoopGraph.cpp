@@ -55,6 +55,15 @@ void mergeRings(OffsetLoopNode* a, OffsetLoopNode* b) {
     std::swap(a->ring, b->ring);
 }
 
+// Whether the step from n to its next (previous) node runs round from a
+// curve's last node to its first where the curve's ends do not meet: an
+// open curve has no piece there.
+bool runsOffEnd(const OffsetLoopNode* n, bool forward) {
+    const OffsetLoopNode* m = forward ? n->next : n->prev;
+    const bool wraps = forward ? m->param < n->param : m->param > n->param;
+    return wraps && !inRing(n, m);
+}
+
 // What a meeting's code leaves open of the pieces on either side.
 void applyCode(OffsetLoopNode& node, int code, bool sideFlag) {
     const bool through = code == Code::kOverlapAfterFromLeft ||
@@ -94,6 +103,16 @@ bool isProperCut(bool sideFlag, int codeAfter, int codeBefore) {
     return sideFlag ? leftAfter && rightBefore : rightAfter && leftBefore;
 }
 
+// A loop and its flag go out together, or the loop goes.
+void handOut(KvGeImpCurve3d* loop, int flag, KvGePointerArray& loops, KvGeIntArray& flags) {
+    if (loops.append(loop) < 0) {
+        delete loop;
+    } else if (flags.append(flag) < 0) {
+        loops.removeAt(loops.length() - 1);
+        delete loop;
+    }
+}
+
 // The last hit on the sub-range before a removal and the first on the one
 // after it.
 struct OffsetLoopGap {
@@ -119,6 +138,50 @@ OffsetLoopGraph::OffsetLoopGraph(KvGeImpCurve3d* curve, const KvGeVector3d& norm
         mHasRange = true;
     }
     if (curve && intervalOf(*curve).isBounded()) build(*curve);
+}
+
+OffsetLoopGraph::OffsetLoopGraph(const OffsetLoopCurveSet& set1, const OffsetLoopCurveSet& set2,
+                                 const KvGeTol& tol)
+    : mNormal(set1.normal), mTol(tol) {
+    const auto usable = [](const OffsetLoopSetCurve& entry) {
+        return entry.curve && intervalOf(*entry.curve).isBounded();
+    };
+    // Every curve of both sets ends in its own nodes, with its own flag, so
+    // that no piece runs past a curve's end; only ends that meet are one.
+    const OffsetLoopCurveSet* sets[2] = {&set1, &set2};
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < sets[s]->curves.length(); ++i) {
+            const OffsetLoopSetCurve& entry = sets[s]->curves[i];
+            if (usable(entry)) addCurveEnds(entry.curve, entry.curveFlag, s, false);
+        }
+    joinMeetingEnds();
+
+    // Seen from the other side, left and right change places.
+    const bool flipped = set1.normal.dotProduct(set2.normal) < 0.0;
+    for (int i = 0; i < set1.curves.length(); ++i) {
+        const OffsetLoopSetCurve& first = set1.curves[i];
+        if (!usable(first)) continue;
+        const Branch a{first.curve, intervalOf(*first.curve), first.curveFlag, 0,
+                       first.sideFlag};
+        for (int j = 0; j < set2.curves.length(); ++j) {
+            const OffsetLoopSetCurve& second = set2.curves[j];
+            // A curve in both sets does not cut itself.
+            if (!usable(second) || second.curve == first.curve) continue;
+            const Branch b{second.curve, intervalOf(*second.curve), second.curveFlag, 1,
+                           second.sideFlag != flipped};
+            KvGeImpCurveCurveInt3d meeting(a.curve, b.curve, a.window, b.window, mNormal, mTol);
+            const int count = meeting.intersectionCount();
+            for (int h = 0; h < count; ++h) {
+                double u = 0.0, w = 0.0;
+                int codeU = 0, codeW = 0;
+                meeting.intersectionParameters(h, u, w);
+                meeting.intersectionConfigurations(h, codeU, codeW);
+                addMeeting(a, u, codeU, b, w, codeW, meeting.intersectionPoint(h));
+            }
+            addOverlaps(meeting, a, b);
+        }
+    }
+    settleFlags();
 }
 
 OffsetLoopGraph::~OffsetLoopGraph() {
@@ -178,7 +241,8 @@ OffsetLoopNode* OffsetLoopGraph::addNode(KvGeImpCurve3d* curve, double param,
     return node;
 }
 
-void OffsetLoopGraph::addCurveEnds(KvGeImpCurve3d* curve, int curveFlag, int side) {
+void OffsetLoopGraph::addCurveEnds(KvGeImpCurve3d* curve, int curveFlag, int side,
+                                   bool joinEnds) {
     KvGeImpInterval range(1e-12);
     KvGePoint3d start, end;
     curve->getIntervalAndEndPoints(range, start, end);
@@ -191,8 +255,67 @@ void OffsetLoopGraph::addCurveEnds(KvGeImpCurve3d* curve, int curveFlag, int sid
     if (mHasRange) first->rangeBoundary = 1;
     last->forwardOpen = 0;
     last->curveEnd = 1;
-    mergeRings(first, last);
+    if (joinEnds) mergeRings(first, last);
     if (!mUnwalked.contains(curve)) mUnwalked.append(curve);
+}
+
+void OffsetLoopGraph::joinMeetingEnds() {
+    KvGePointerArray ends;
+    for (int c = 0; c < mHeads.length(); ++c) {
+        auto* head = static_cast<OffsetLoopNode*>(mHeads[c]);
+        OffsetLoopNode* n = head;
+        do {
+            if (n->curveEnd && ends.append(n) < 0) return;
+            n = n->next;
+        } while (n != head);
+    }
+    for (int i = 0; i < ends.length(); ++i)
+        for (int k = i + 1; k < ends.length(); ++k) {
+            auto* a = static_cast<OffsetLoopNode*>(ends[i]);
+            auto* b = static_cast<OffsetLoopNode*>(ends[k]);
+            if (a->point.isEqualTo(b->point, mTol)) mergeRings(a, b);
+        }
+}
+
+bool OffsetLoopGraph::addMeeting(const Branch& a, double u, int codeU, const Branch& b, double w,
+                                 int codeW, const KvGePoint3d& p) {
+    OffsetLoopNode* na = addNode(a.curve, u, p, a.curveFlag, a.side, nullptr, a.window);
+    OffsetLoopNode* nb = addNode(b.curve, w, p, b.curveFlag, b.side, na, b.window);
+    if (!na || !nb) return false;
+    // Which side of the other curve a piece lies on decides whether it stays.
+    applyCode(*na, codeU, b.sideFlag);
+    applyCode(*nb, codeW, a.sideFlag);
+    mergeRings(na, nb);
+    return true;
+}
+
+void OffsetLoopGraph::addOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a,
+                                  const Branch& b) {
+    const int overlaps = meeting.overlapCount();
+    for (int o = 0; o < overlaps; ++o) {
+        KvGeImpInterval r1(1e-12), r2(1e-12);
+        KvGePoint3d s, e;
+        bool same = true;
+        meeting.overlapRanges(o, r1, r2, s, e, same);
+        OffsetLoopNode* a0 =
+            addNode(a.curve, r1.lowerBound(), s, a.curveFlag, a.side, nullptr, a.window);
+        OffsetLoopNode* a1 =
+            addNode(a.curve, r1.upperBound(), e, a.curveFlag, a.side, a0, a.window);
+        OffsetLoopNode* b0 = addNode(b.curve, same ? r2.lowerBound() : r2.upperBound(), s,
+                                     b.curveFlag, b.side, a0, b.window);
+        OffsetLoopNode* b1 = addNode(b.curve, same ? r2.upperBound() : r2.lowerBound(), e,
+                                     b.curveFlag, b.side, a1, b.window);
+        if (!a0 || !a1 || !b0 || !b1) continue;
+        // The two pass once together: one pass is walked, the other not.
+        a0->forwardOpen = 0;
+        a1->backwardOpen = 0;
+        a0->overlapPartner = b0;
+        b0->overlapPartner = a0;
+        a1->overlapPartner = b1;
+        b1->overlapPartner = a1;
+        mergeRings(a0, b0);
+        mergeRings(a1, b1);
+    }
 }
 
 void OffsetLoopGraph::markRemoved(KvGeImpCurve3d& curve, double s, double e) {
@@ -262,6 +385,7 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
         for (int j = i; j < subs; ++j) {
             const KvGeImpInterval rj(subLo[j], subHi[j], 1e-12);
             if (!(rj.upperBound() > rj.lowerBound())) continue;
+            const Branch bi{&c, ri, 1, 0, mSideFlag}, bj{&c, rj, 1, 0, mSideFlag};
             KvGeImpCurveCurveInt3d meeting(&c, &c, ri, rj, mNormal, mTol);
             const int count = meeting.intersectionCount();
             for (int h = 0; h < count; ++h) {
@@ -272,12 +396,7 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
                 const KvGePoint3d p = meeting.intersectionPoint(h);
                 // The first and the last part meet where the curve closes.
                 if (i == 0 && j == subs - 1 && i != j && p.isEqualTo(curveEnd, mTol)) continue;
-                OffsetLoopNode* a = addNode(&c, u, p, 1, 0, nullptr, ri);
-                OffsetLoopNode* b = addNode(&c, w, p, 1, 0, a, rj);
-                if (!a || !b) continue;
-                applyCode(*a, codeU, mSideFlag);
-                applyCode(*b, codeW, mSideFlag);
-                mergeRings(a, b);
+                if (!addMeeting(bi, u, codeU, bj, w, codeW, p)) continue;
                 for (int g = 0; g < gaps.length(); ++g) {
                     OffsetLoopGap& gap = gaps[g];
                     // The hit's parameter on the part before and after the gap.
@@ -303,29 +422,7 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
                 }
             }
             // Where the curve runs over itself, each end pairs its nodes.
-            const int overlaps = meeting.overlapCount();
-            for (int o = 0; o < overlaps; ++o) {
-                KvGeImpInterval r1(1e-12), r2(1e-12);
-                KvGePoint3d s, e;
-                bool same = true;
-                meeting.overlapRanges(o, r1, r2, s, e, same);
-                OffsetLoopNode* a0 = addNode(&c, r1.lowerBound(), s, 1, 0, nullptr, ri);
-                OffsetLoopNode* a1 = addNode(&c, r1.upperBound(), e, 1, 0, a0, ri);
-                OffsetLoopNode* b0 = addNode(&c, same ? r2.lowerBound() : r2.upperBound(), s, 1,
-                                             0, a0, rj);
-                OffsetLoopNode* b1 = addNode(&c, same ? r2.upperBound() : r2.lowerBound(), e, 1,
-                                             0, a1, rj);
-                if (!a0 || !a1 || !b0 || !b1) continue;
-                // The curve passes twice: one pass is walked, the other not.
-                a0->forwardOpen = 0;
-                a1->backwardOpen = 0;
-                a0->overlapPartner = b0;
-                b0->overlapPartner = a0;
-                a1->overlapPartner = b1;
-                b1->overlapPartner = a1;
-                mergeRings(a0, b0);
-                mergeRings(a1, b1);
-            }
+            addOverlaps(meeting, bi, bj);
         }
     }
 
@@ -447,9 +544,10 @@ bool OffsetLoopGraph::bridgeGap(KvGeImpCurve3d& c, double beforeEnd, double afte
 }
 
 bool OffsetLoopGraph::isRealIntersection(const OffsetLoopNode* node) const {
-    // The two ends of a closed curve meet without crossing anything.
+    // Curves that only end where they meet (a closed curve's two ends, the
+    // joints of a chain) cross nothing there.
     for (const OffsetLoopNode* n = node->ring; n != node; n = n->ring)
-        if (!(n->curveEnd && node->curveEnd && n->curve == node->curve)) return true;
+        if (!(n->curveEnd && node->curveEnd)) return true;
     return false;
 }
 
@@ -460,20 +558,22 @@ void OffsetLoopGraph::settleFlags() {
         do {
             if (!n->backwardOpen) {
                 n->prev->forwardOpen = 0;
-                if (isRealIntersection(n))
+                if (isRealIntersection(n) && !runsOffEnd(n, false))
                     for (OffsetLoopNode* m = n->prev;
                          m != n && !isRealIntersection(m) && !inRing(m, n); m = m->prev) {
                         m->backwardOpen = 0;
                         m->prev->forwardOpen = 0;
+                        if (runsOffEnd(m, false)) break;
                     }
             }
             if (!n->forwardOpen) {
                 n->next->backwardOpen = 0;
-                if (isRealIntersection(n))
+                if (isRealIntersection(n) && !runsOffEnd(n, true))
                     for (OffsetLoopNode* m = n->next;
                          m != n && !isRealIntersection(m) && !inRing(m, n); m = m->next) {
                         m->forwardOpen = 0;
                         m->next->backwardOpen = 0;
+                        if (runsOffEnd(m, true)) break;
                     }
             }
             n = n->next;
@@ -500,6 +600,11 @@ void OffsetLoopGraph::settleFlags() {
             n = n->next;
         } while (n != head);
     }
+}
+
+const OffsetLoopNode* OffsetLoopGraph::firstNode(const KvGeImpCurve3d* curve) const {
+    const int index = mCurves.indexOf(curve);
+    return index >= 0 ? static_cast<const OffsetLoopNode*>(mHeads[index]) : nullptr;
 }
 
 // --------------------------------------------------------------- walking
@@ -555,10 +660,8 @@ bool OffsetLoopGraph::collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFl
                 if (inRing(reached, static_cast<OffsetLoopNode*>(from[i]))) closing = i;
             if (closing >= 0) {
                 int flag = 0;
-                if (KvGeImpCurve3d* loop = assemble(from, to, closing, forward, mode, flag)) {
-                    loops.append(loop);
-                    loopFlags.append(flag);
-                }
+                if (KvGeImpCurve3d* loop = assemble(from, to, closing, forward, mode, flag))
+                    handOut(loop, flag, loops, loopFlags);
                 from.setLogicalLength(closing);
                 to.setLogicalLength(closing);
                 done = closing == 0;
@@ -567,10 +670,8 @@ bool OffsetLoopGraph::collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFl
         }
         if (!done && !from.isEmpty() && mHasRange) {
             int flag = 0;
-            if (KvGeImpCurve3d* chain = assemble(from, to, 0, forward, mode, flag)) {
-                loops.append(chain);
-                loopFlags.append(flag);
-            }
+            if (KvGeImpCurve3d* chain = assemble(from, to, 0, forward, mode, flag))
+                handOut(chain, flag, loops, loopFlags);
         }
     }
     leftoverCurves = mUnwalked;
@@ -590,9 +691,8 @@ KvGeImpCurve3d* OffsetLoopGraph::assemble(const KvGePointerArray& from, const Kv
             b.last() = t->param;
             continue;
         }
-        curves.append(f->curve);
-        a.append(f->param);
-        b.append(t->param);
+        if (curves.append(f->curve) < 0 || a.append(f->param) < 0 || b.append(t->param) < 0)
+            return nullptr;
     }
     if (curves.length() > 1 && curves.last() == curves.first() &&
         std::fabs(b.last() - a.first()) <= kWrapGap) {
@@ -613,18 +713,28 @@ KvGeImpCurve3d* OffsetLoopGraph::assemble(const KvGePointerArray& from, const Kv
             flag = 1;
     }
 
+    // A piece that cannot be had spoils the loop: no loop comes out with a
+    // gap in it, and what was made for it goes.
     KvGePointerArray pieces;
     KvGeIntArray owned;
-    for (int i = 0; i < curves.length(); ++i) {
+    bool failed = false;
+    const auto keep = [&](KvGeImpCurve3d* piece, int made) {
+        if (failed || pieces.append(piece) < 0 || owned.append(made) < 0) {
+            if (pieces.length() > owned.length()) pieces.removeAt(pieces.length() - 1);
+            if (made) delete piece;
+            failed = true;
+        }
+    };
+    for (int i = 0; i < curves.length() && !failed; ++i) {
         auto* curve = static_cast<KvGeImpCurve3d*>(curves[i]);
         const int unwalked = mUnwalked.indexOf(curve);
         if (unwalked >= 0) mUnwalked.removeAt(unwalked);
         auto* view = new (KvGeImpOffsetCurve3d::allocTag(), curve)
             KvGeImpOffsetCurve3d(curve, KvGeVector3d(), 0.0, false);
-        if (!view) continue;
-        if (!view->curve()) {
+        if (!view || !view->curve()) {
             delete view;
-            continue;
+            failed = true;
+            break;
         }
         curve->setPieceType(view, KvGeEntityType::kOffsetCurve3d, KvGeEntityType::kOffsetCurve2d);
         const double lo = std::min(a[i], b[i]), hi = std::max(a[i], b[i]);
@@ -633,8 +743,7 @@ KvGeImpCurve3d* OffsetLoopGraph::assemble(const KvGePointerArray& from, const Kv
         KvGePointerArray split;
         KvGeIntArray made;
         if (!view->explode(split, made)) {
-            pieces.append(view);
-            owned.append(1);
+            keep(view, 1);
             continue;
         }
         delete view;
@@ -644,31 +753,37 @@ KvGeImpCurve3d* OffsetLoopGraph::assemble(const KvGePointerArray& from, const Kv
             auto* whole = static_cast<KvGeImpCurve3d*>(split[0]);
             auto* own = new (KvGeImpOffsetCurve3d::allocTag(), whole)
                 KvGeImpOffsetCurve3d(whole, KvGeVector3d(), 0.0, false);
-            if (own && !own->curve()) {
+            if (!own || !own->curve()) {
                 delete own;
-                own = nullptr;
+                failed = true;
+                break;
             }
-            if (!own) continue;
             whole->setPieceType(own, KvGeEntityType::kOffsetCurve3d,
                                 KvGeEntityType::kOffsetCurve2d);
             own->setInterval(intervalOf(*whole), false);
-            pieces.append(own);
-            owned.append(1);
+            keep(own, 1);
             continue;
         }
-        for (int k = 0; k < split.length(); ++k) {
-            pieces.append(split[k]);
-            owned.append(k < made.length() ? made[k] : 0);
-        }
+        for (int k = 0; k < split.length(); ++k)
+            keep(static_cast<KvGeImpCurve3d*>(split[k]), k < made.length() ? made[k] : 0);
+    }
+    KvGeImpCompositeCurve3d* chain = nullptr;
+    if (!failed && pieces.length() > 1) {
+        auto* base = static_cast<KvGeImpCurve3d*>(curves[0]);
+        chain = new (KvGeImpCompositeCurve3d::allocTag(), base)
+            KvGeImpCompositeCurve3d(pieces, true);
+        if (chain)
+            base->setPieceType(chain, KvGeEntityType::kCompositeCurve3d,
+                               KvGeEntityType::kCompositeCurve2d);
+        failed = !chain;
+    }
+    if (failed) {
+        for (int i = 0; i < pieces.length(); ++i)
+            if (owned[i]) delete static_cast<KvGeImpCurve3d*>(pieces[i]);
+        return nullptr;
     }
     if (pieces.isEmpty()) return nullptr;
     if (pieces.length() == 1) return static_cast<KvGeImpCurve3d*>(pieces[0]);
-    auto* base = static_cast<KvGeImpCurve3d*>(curves[0]);
-    auto* chain = new (KvGeImpCompositeCurve3d::allocTag(), base)
-        KvGeImpCompositeCurve3d(pieces, true);
-    if (chain)
-        base->setPieceType(chain, KvGeEntityType::kCompositeCurve3d,
-                           KvGeEntityType::kCompositeCurve2d);
     // The composite's links alone keep the new pieces from now on.
     for (int i = 0; i < pieces.length(); ++i)
         if (owned[i]) static_cast<KvGeImpCurve3d*>(pieces[i])->deleteIfUnkept();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kernel/foundation/KvGeArray.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
 #include "kernel/foundation/KvGeHeapObject.h"
 #include "kernel/foundation/KvGeImpInterval.h"
@@ -12,6 +13,7 @@
 #include "kernel/foundation/KvGeVector3d.h"
 
 class KvGeImpCurve3d;
+class KvGeImpCurveCurveInt3d;
 
 // A split point of the loop graph. The piece from a node to the next one
 // on its curve is open when both ends say so; a closed piece is never
@@ -39,6 +41,30 @@ struct OffsetLoopNode : public KvGeHeapObject<OffsetLoopNode> {
     int side = 0;
 };
 
+// A curve of a set handed to the two-set graph, with its two flags.
+struct OffsetLoopSetCurve {
+    KvGeImpCurve3d* curve = nullptr;
+    // What is kept of the other set's curves lies to this curve's left, seen
+    // along the set's normal (its right when false).
+    bool sideFlag = false;
+    // Carried by the curve's nodes into the loops' flags.
+    bool curveFlag = false;
+};
+
+class OffsetLoopSetCurveArray : public KvGeArray<OffsetLoopSetCurve, OffsetLoopSetCurveArray> {
+public:
+    int append(KvGeImpCurve3d* curve, bool sideFlag, bool curveFlag) noexcept {
+        return KvGeArray::append(OffsetLoopSetCurve{curve, sideFlag, curveFlag});
+    }
+    using KvGeArray::append;
+};
+
+// Curves that bound one side of a two-set graph; the curves are borrowed.
+struct OffsetLoopCurveSet {
+    OffsetLoopSetCurveArray curves;
+    KvGeVector3d normal;
+};
+
 // The trimmed-offset loop builder. A raw offset (or the closed outline of
 // an open curve's offsets) is split at its self-intersections; every piece
 // between two split points is marked as walkable forwards or backwards by
@@ -56,6 +82,15 @@ public:
     OffsetLoopGraph(KvGeImpCurve3d* curve, const KvGeVector3d& normal, bool sideFlag,
                     const KvGeDoubleArray& startParams, const KvGeDoubleArray& endParams,
                     const KvGeImpInterval* range, const KvGeTol& tol);
+    // The graph of where the curves of two sets meet: every curve is split
+    // where it meets a curve of the other set, and each piece is left open
+    // when it lies on the side the other curve's side flag keeps. Each curve
+    // ends in two nodes carrying its own curve flag; ends of any curves that
+    // meet are joined, so a set may be a chain of open curves. The meetings
+    // are taken in the plane of set1's normal; set2's side flags are read
+    // the other way round when its normal points against it.
+    OffsetLoopGraph(const OffsetLoopCurveSet& set1, const OffsetLoopCurveSet& set2,
+                    const KvGeTol& tol);
     ~OffsetLoopGraph();
     OffsetLoopGraph(const OffsetLoopGraph&) = delete;
     OffsetLoopGraph& operator=(const OffsetLoopGraph&) = delete;
@@ -68,14 +103,38 @@ public:
     bool collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFlags, int mode,
                       KvGePointerArray& leftoverCurves);
 
+    // The curve's nodes from its lowest parameter on (a circle through
+    // next); null for a curve the graph does not hold.
+    const OffsetLoopNode* firstNode(const KvGeImpCurve3d* curve) const;
+
 private:
+    // One curve at a meeting: where its nodes go and how they are flagged.
+    struct Branch {
+        KvGeImpCurve3d* curve;
+        // Nodes within a thousandth of it in parameter are one.
+        KvGeImpInterval window;
+        int curveFlag;
+        int side;
+        // Read by the nodes of the other curve.
+        bool sideFlag;
+    };
+
     // The node on the curve at param, an existing one within a thousandth
     // of the window in parameter at the same point (other than exclude) or
     // a new one; null when none can be had.
     OffsetLoopNode* addNode(KvGeImpCurve3d* curve, double param, const KvGePoint3d& point,
                             int curveFlag, int side, const OffsetLoopNode* exclude,
                             const KvGeImpInterval& window);
-    void addCurveEnds(KvGeImpCurve3d* curve, int curveFlag, int side);
+    // The curve's two end nodes, in one ring when joinEnds.
+    void addCurveEnds(KvGeImpCurve3d* curve, int curveFlag, int side, bool joinEnds = true);
+    // Puts the end nodes of all curves that lie at one point in one ring.
+    void joinMeetingEnds();
+    // A node on each branch at a hit, in one ring, each piece left open as
+    // the other branch's side flag says; false when a node cannot be had.
+    bool addMeeting(const Branch& a, double u, int codeU, const Branch& b, double w, int codeW,
+                    const KvGePoint3d& p);
+    // Pairs the ends of every overlap of the meeting.
+    void addOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a, const Branch& b);
     void build(KvGeImpCurve3d& curve);
     void markRemoved(KvGeImpCurve3d& curve, double s, double e);
     // Joins a swallowtail that the search did not cut: true when it did.
