@@ -88,6 +88,13 @@ void KvGeImpCompositeCurve3d::setCurveList(const KvGePointerArray& curves, bool 
     KvGePointerArray chosen(curves.length());
     KvGeIntArray owned(curves.length());
     KvGePointerArray arcs;
+    const KvGePointerArray old = mComponents;
+    // Components there are stay when there is no room to sort the new ones
+    // into: a failed allocation must not read as curves all left out.
+    if (!mComponents.isEmpty() &&
+        (chosen.physicalLength() < curves.length() || owned.physicalLength() < curves.length() ||
+         old.length() != mComponents.length()))
+        return;
     // A new piece that cannot be listed goes at once.
     const auto take = [&chosen, &owned](KvGeImpCurve3d* curve, int isNew) {
         if (chosen.append(curve) >= 0 && owned.append(isNew) >= 0) return;
@@ -135,7 +142,6 @@ void KvGeImpCompositeCurve3d::setCurveList(const KvGePointerArray& curves, bool 
 
     // The new components are held before the old ones are let go: a piece
     // may live only through the curve it was exploded from.
-    const KvGePointerArray old = mComponents;
     mComponents.setLogicalLength(0);
     for (int i = 0; i < chosen.length(); ++i) {
         auto* curve = static_cast<KvGeImpCurve3d*>(chosen[i]);

@@ -69,6 +69,15 @@ public:
     // The arcs linked under "CompositeCurve_InvalidArc": fillers of concave
     // joints of an offset, which a trimmed offset drops.
     void getInvalidArcs(KvGePointerArray& arcs) const;
+    // Moves the circular arcs of a planar composite whose ends miss a line
+    // or arc neighbour's tangent continuity by a hair (normals turned by
+    // less than 1e-6, points apart at the scale, taken as at least 1) back
+    // onto it. A repaired arc is replaced by a moved copy; when both its
+    // ends are repaired the neighbours are cut at the new contacts. A closed
+    // composite's last and first components are neighbours. True when any
+    // arc was replaced; nothing changes otherwise, storage failing included.
+    static bool repairArcTangency(KvGeImpCompositeCurve3d& composite, double scale,
+                                  const KvGeTol& tol);
 
     // ---------------------------------------------------- parameters
     // Component index and local parameter of a composite parameter; before

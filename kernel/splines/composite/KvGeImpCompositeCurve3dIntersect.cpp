@@ -54,6 +54,8 @@ struct PieceHit {
     int codeA = 0, codeB = 0;
     double tol = 0.0;
     bool done = false;
+    // The hit this one was merged into at a joint, -1 before that.
+    int group = -1;
 };
 
 struct PieceOverlap {
@@ -200,12 +202,43 @@ void derivativesAt(const KvGeImpCurve3d& curve, double u, KvGeVector3d& first,
     second = d.length() > 1 ? d[1] : KvGeVector3d();
 }
 
+// The piece hits merged into one joint hit, as the side test reads them: S
+// is component `own` of one side, `before` and `after` the other side's
+// components at the joint.
+struct MergedHits {
+    const PieceHitArray& hits;
+    int group = -1;
+    bool ownOnA = true;
+    // One curve on both sides: a pair may be stored either way round.
+    bool eitherWay = false;
+    int own = 0, before = 0, after = 0;
+
+    // S's code against the other side's component from the pair's own hit.
+    bool codeAgainst(bool first, int& code) const {
+        const int other = first ? before : after;
+        for (int k = group; k >= 0 && k < hits.length(); ++k) {
+            const PieceHit& h = hits[k];
+            if (h.group != group) continue;
+            const int onA = ownOnA ? own : other, onB = ownOnA ? other : own;
+            if (h.indexA == onA && h.indexB == onB) {
+                code = ownOnA ? h.codeA : h.codeB;
+                return true;
+            }
+            if (eitherWay && h.indexA == onB && h.indexB == onA) {
+                code = ownOnA ? h.codeB : h.codeA;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 // Which side of the other curve's two components at the joint (c1 before,
 // c2 after) the arm of s at p lies on: the arm that arrives (incoming) or
 // leaves. True for the side the plane normal sees on the left.
 bool classifyJointSide(const KvGeImpCurve3d& s, double p, bool incoming,
                        const KvGeImpCurve3d& c1, double p1, const KvGeImpCurve3d& c2, double p2,
-                       const KvGeVector3d& normal, const KvGeTol& tol) {
+                       const MergedHits& merged, const KvGeVector3d& normal, const KvGeTol& tol) {
     KvGeVector3d sFirst, sSecond, first1, second1, first2, second2;
     derivativesAt(s, p, sFirst, sSecond);
     derivativesAt(c1, p1, first1, second1);
@@ -237,11 +270,16 @@ bool classifyJointSide(const KvGeImpCurve3d& s, double p, bool incoming,
         }
         return side;
     }
-    // The other's component nearer to the arm decides.
+    // The other's component nearer to the arm decides. The search of that
+    // pair saw both curves where they meet (a polyline's vertex, say, is
+    // told as a whole there); the ends alone are asked only without it.
     const bool first = away1.dotProduct(t) > away2.dotProduct(t);
-    const KvGeVector3d& of = first ? first1 : first2;
-    const KvGeVector3d& os = first ? second1 : second2;
-    const int o = Code::configurationCode(of, os, sFirst, sSecond, normal, tol);
+    int o = 0;
+    if (!merged.codeAgainst(first, o)) {
+        const KvGeVector3d& of = first ? first1 : first2;
+        const KvGeVector3d& os = first ? second1 : second2;
+        o = Code::configurationCode(of, os, sFirst, sSecond, normal, tol);
+    }
     return o == Code::kTangentBendsLess ||
            (incoming && (o == Code::kCrossingFromRight || o == Code::kOverlapAfterFromLeft)) ||
            (!incoming && (o == Code::kCrossingFromLeft || o == Code::kOverlapBeforeToLeft));
@@ -352,13 +390,18 @@ private:
             return;
         }
         // Every other hit between the joint's components at this point is
-        // this one again.
+        // this one again; of one curve with itself, either way round.
+        mHits[i].group = i;
+        const auto inA = [&ja](int index) { return index == ja.before || index == ja.after; };
+        const auto inB = [&jb](int index) { return index == jb.before || index == jb.after; };
         for (int k = i + 1; k < mHits.length(); ++k) {
             PieceHit& other = mHits[k];
             if (other.done || !other.point.isEqualTo(h.point, mTol)) continue;
-            if ((other.indexA == ja.before || other.indexA == ja.after) &&
-                (other.indexB == jb.before || other.indexB == jb.after))
+            if ((inA(other.indexA) && inB(other.indexB)) ||
+                (mSelf && inA(other.indexB) && inB(other.indexA))) {
                 other.done = true;
+                other.group = i;
+            }
         }
         // A composite's own joint is no hit of it with itself.
         if (mA.curve == mB.curve && atA && atB && ja.before == jb.before && ja.after == jb.after)
@@ -369,12 +412,16 @@ private:
         const bool same = before ? before->sameDirection : after ? after->sameDirection : true;
         const KvGeImpCurve3d& b1 = *mB.at(jb.before);
         const KvGeImpCurve3d& b2 = *mB.at(jb.after);
+        const MergedHits againstB{mHits, i, true, mSelf, ja.before, jb.before, jb.after};
         const bool sideBefore =
             !before && classifyJointSide(*mA.at(ja.before), ja.beforeParam, true, b1,
-                                         jb.beforeParam, b2, jb.afterParam, mNormal, mTol);
+                                         jb.beforeParam, b2, jb.afterParam, againstB, mNormal,
+                                         mTol);
+        MergedHits afterAgainstB = againstB;
+        afterAgainstB.own = ja.after;
         const bool sideAfter =
             !after && classifyJointSide(*mA.at(ja.after), ja.afterParam, false, b1, jb.beforeParam,
-                                        b2, jb.afterParam, mNormal, mTol);
+                                        b2, jb.afterParam, afterAgainstB, mNormal, mTol);
         int codeA = 0;
         if (before)
             codeA = after       ? Code::kOverlapThrough
@@ -389,10 +436,12 @@ private:
         else
             codeA = sideAfter ? Code::kCrossingFromLeft : Code::kTangentBendsMore;
         bool otherSide = false;
-        if (codeA == Code::kTangentBendsLess || codeA == Code::kTangentBendsMore)
+        if (codeA == Code::kTangentBendsLess || codeA == Code::kTangentBendsMore) {
+            const MergedHits againstA{mHits, i, false, mSelf, jb.before, ja.before, ja.after};
             otherSide = classifyJointSide(b1, jb.beforeParam, true, *mA.at(ja.before),
-                                          ja.beforeParam, *mA.at(ja.after), ja.afterParam, mNormal,
-                                          mTol);
+                                          ja.beforeParam, *mA.at(ja.after), ja.afterParam,
+                                          againstA, mNormal, mTol);
+        }
         result.addPoint(h.point, gA, gB, codeA, codeOnOther(codeA, same, otherSide), h.tol);
     }
 

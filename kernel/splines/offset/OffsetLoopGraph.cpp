@@ -124,6 +124,17 @@ struct OffsetLoopGap {
 
 class OffsetLoopGapArray : public KvGeArray<OffsetLoopGap, OffsetLoopGapArray> {};
 
+// An overlap found while the sub-ranges meet, kept until every hit has its
+// node: the passes are paired where third branches cross them too.
+struct OffsetLoopOverlap {
+    double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
+    KvGePoint3d start, end;
+    bool sameDirection = true;
+    double windowLo1 = 0.0, windowHi1 = 0.0, windowLo2 = 0.0, windowHi2 = 0.0;
+};
+
+class OffsetLoopOverlapArray : public KvGeArray<OffsetLoopOverlap, OffsetLoopOverlapArray> {};
+
 }  // namespace
 
 // ------------------------------------------------------------- building
@@ -379,6 +390,7 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
     KvGePoint3d curveEnd;
     c.hasEndPoint(curveEnd);
     const int subs = subLo.length();
+    OffsetLoopOverlapArray overlapsFound;
     for (int i = 0; i < subs; ++i) {
         const KvGeImpInterval ri(subLo[i], subHi[i], 1e-12);
         if (!(ri.upperBound() > ri.lowerBound())) continue;
@@ -421,8 +433,54 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
                     }
                 }
             }
-            // Where the curve runs over itself, each end pairs its nodes.
-            addOverlaps(meeting, bi, bj);
+            const int overlaps = meeting.overlapCount();
+            for (int o = 0; o < overlaps; ++o) {
+                KvGeImpInterval r1(1e-12), r2(1e-12);
+                OffsetLoopOverlap found;
+                meeting.overlapRanges(o, r1, r2, found.start, found.end, found.sameDirection);
+                found.lo1 = r1.lowerBound(), found.hi1 = r1.upperBound();
+                found.lo2 = r2.lowerBound(), found.hi2 = r2.upperBound();
+                found.windowLo1 = ri.lowerBound(), found.windowHi1 = ri.upperBound();
+                found.windowLo2 = rj.lowerBound(), found.windowHi2 = rj.upperBound();
+                overlapsFound.append(found);
+            }
+        }
+    }
+
+    // Where the curve runs over itself the two passes are paired at both
+    // ends (a hairpin's turn being one node), then wherever a third branch
+    // meets both.
+    for (int o = 0; o < overlapsFound.length(); ++o) {
+        const OffsetLoopOverlap& ov = overlapsFound[o];
+        const KvGeImpInterval w1(ov.windowLo1, ov.windowHi1, 1e-12);
+        const KvGeImpInterval w2(ov.windowLo2, ov.windowHi2, 1e-12);
+        const bool same = ov.sameDirection;
+        OffsetLoopNode* a0 = addNode(&c, ov.lo1, ov.start, 1, 0, nullptr, w1);
+        OffsetLoopNode* a1 = addNode(&c, ov.hi1, ov.end, 1, 0, nullptr, w1);
+        OffsetLoopNode* b0 = addNode(&c, same ? ov.lo2 : ov.hi2, ov.start, 1, 0, nullptr, w2);
+        OffsetLoopNode* b1 = addNode(&c, same ? ov.hi2 : ov.lo2, ov.end, 1, 0, nullptr, w2);
+        // Too short to have two ends: nothing runs along it.
+        if (!a0 || !a1 || !b0 || !b1 || a0 == a1 || b0 == b1) continue;
+        linkOverlap(a0, b0, ov.start, ov.end, same);
+        linkOverlap(a1, b1, ov.start, ov.end, same);
+        mergeRings(a0, b0);
+        mergeRings(a1, b1);
+    }
+    if (!overlapsFound.isEmpty()) {
+        auto* head = static_cast<OffsetLoopNode*>(mHeads[mCurves.indexOf(&c)]);
+        for (int o = 0; o < overlapsFound.length(); ++o) {
+            const OffsetLoopOverlap& ov = overlapsFound[o];
+            OffsetLoopNode* n = head;
+            do {
+                if (n->param > ov.lo1 && n->param < ov.hi1 && !n->point.isEqualTo(ov.start, mTol) &&
+                    !n->point.isEqualTo(ov.end, mTol))
+                    for (OffsetLoopNode* m = n->ring; m != n; m = m->ring)
+                        if (m->curve == n->curve && m->param >= ov.lo2 && m->param <= ov.hi2) {
+                            linkOverlap(n, m, ov.start, ov.end, ov.sameDirection);
+                            break;
+                        }
+                n = n->next;
+            } while (n != head);
         }
     }
 
@@ -543,6 +601,40 @@ bool OffsetLoopGraph::bridgeGap(KvGeImpCurve3d& c, double beforeEnd, double afte
     return true;
 }
 
+void OffsetLoopGraph::linkOverlap(OffsetLoopNode* node, OffsetLoopNode* partner,
+                                  const KvGePoint3d& start, const KvGePoint3d& end,
+                                  bool sameDirection) {
+    if (!node || !partner) return;
+    if (node != partner) {
+        node->overlapPartner = partner;
+        partner->overlapPartner = node;
+    }
+    if (!node->point.isEqualTo(start, mTol)) {
+        node->overlapBackward = 1;
+        if (sameDirection) {
+            const std::uint8_t open = node->backwardOpen && partner->backwardOpen;
+            node->backwardOpen = partner->backwardOpen = open;
+            partner->overlapBackward = 1;
+        } else {
+            node->backwardOpen = 0;
+            partner->forwardOpen = 0;
+            partner->overlapForward = 1;
+        }
+    }
+    if (!node->point.isEqualTo(end, mTol)) {
+        node->overlapForward = 1;
+        if (sameDirection) {
+            const std::uint8_t open = node->forwardOpen && partner->forwardOpen;
+            node->forwardOpen = partner->forwardOpen = open;
+            partner->overlapForward = 1;
+        } else {
+            node->forwardOpen = 0;
+            partner->backwardOpen = 0;
+            partner->overlapBackward = 1;
+        }
+    }
+}
+
 bool OffsetLoopGraph::isRealIntersection(const OffsetLoopNode* node) const {
     // Curves that only end where they meet (a closed curve's two ends, the
     // joints of a chain) cross nothing there.
@@ -625,6 +717,24 @@ OffsetLoopNode* OffsetLoopGraph::pickStart() const {
     return nullptr;
 }
 
+OffsetLoopNode* OffsetLoopGraph::preferredPass(OffsetLoopNode* node, bool forward) const {
+    OffsetLoopNode* partner = node->overlapPartner;
+    if (!partner || !(forward ? partner->forwardOpen && partner->overlapForward
+                              : partner->backwardOpen && partner->overlapBackward))
+        return node;
+    // The second set's pass gives way to the first's.
+    if (node->side == 1 && partner->side == 0) return partner;
+    if (node->side != 0 || partner->side != 0 || !isComposite(*node->curve)) return node;
+    // The pass along an exact offset keeps the loop on offsets: told in the
+    // middle of the piece to walk, not at a joint its end may sit on.
+    const OffsetLoopNode* beyond = forward ? partner->next : partner->prev;
+    const auto& chain = static_cast<const KvGeImpCompositeCurve3d&>(*node->curve);
+    int index = -1;
+    chain.globalToLocalParam((partner->param + beyond->param) / 2.0, index);
+    const KvGeImpCurve3d* piece = index >= 0 ? chain.curveAt(index) : nullptr;
+    return piece && piece->exactOffsetBase() ? partner : node;
+}
+
 bool OffsetLoopGraph::collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFlags, int mode,
                                    KvGePointerArray& leftoverCurves) {
     KvGePointerArray from, to;
@@ -646,6 +756,7 @@ bool OffsetLoopGraph::collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFl
                 n = n->ring;
             } while (n != at);
             if (!leaving) break;
+            leaving = preferredPass(leaving, forward);
             OffsetLoopNode* reached = forward ? leaving->next : leaving->prev;
             if (forward) {
                 leaving->forwardOpen = 0;
@@ -653,6 +764,18 @@ bool OffsetLoopGraph::collectLoops(KvGePointerArray& loops, KvGeIntArray& loopFl
             } else {
                 leaving->backwardOpen = 0;
                 reached->forwardOpen = 0;
+            }
+            // The other pass of an overlap alongside is used up with it.
+            OffsetLoopNode* partner = leaving->overlapPartner;
+            if (partner && (forward ? leaving->overlapForward : leaving->overlapBackward)) {
+                const bool along = forward ? partner->overlapForward : partner->overlapBackward;
+                if (along == forward) {
+                    partner->forwardOpen = 0;
+                    partner->next->backwardOpen = 0;
+                } else {
+                    partner->backwardOpen = 0;
+                    partner->prev->forwardOpen = 0;
+                }
             }
             if (from.append(leaving) < 0 || to.append(reached) < 0) return !mCurves.isEmpty();
             int closing = -1;

@@ -140,6 +140,13 @@ private:
     // Joins a swallowtail that the search did not cut: true when it did.
     bool bridgeGap(KvGeImpCurve3d& curve, double beforeEnd, double afterStart, double width,
                    const KvGeImpInterval& before, const KvGeImpInterval& after);
+    // Pairs two nodes where two passes of an overlap meet at one place, and
+    // closes or joins the pieces the overlap runs along: an opposite overlap
+    // is walked on neither pass, a same-direction one on one of them.
+    void linkOverlap(OffsetLoopNode* node, OffsetLoopNode* partner, const KvGePoint3d& start,
+                     const KvGePoint3d& end, bool sameDirection);
+    // The node or its overlap partner, whichever pass the walk takes.
+    OffsetLoopNode* preferredPass(OffsetLoopNode* node, bool forward) const;
     void settleFlags();
     bool isRealIntersection(const OffsetLoopNode* node) const;
     OffsetLoopNode* pickStart() const;

@@ -101,12 +101,73 @@ TEST(CompositeIntersect, TwoCompositesCrossingAtAJointOfEach) {
     expectOnBoth(r, *a, *b);
 }
 
+struct VertexCase {
+    const char* name;
+    // A corner of the composite and a vertex of the polyline, both at the
+    // origin.
+    KvGePoint3d in, out, polyIn, polyOut;
+};
+
+TEST(CompositeIntersect, ACornerOnAPolylineVertexIsToldForTheWholeVertex) {
+    // The polyline's vertex is a joint of its own: the corner must be told
+    // against both of its spans, as against the composite of those spans,
+    // and not against whichever span its vertex parameter evaluates on.
+    const VertexCase cases[] = {
+        {"crossing", {-1, 1, 0}, {1, 2, 0}, {-2, 0, 0}, {1, 3, 0}},
+        // Both arms lie left of the polyline, the incoming one though below
+        // the line of its outgoing span.
+        {"touching", {-1, -2, 0}, {1, 1, 0}, {-1, -3, 0}, {2, 0, 0}},
+    };
+    for (const VertexCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvGePoint3d origin(0, 0, 0);
+        const auto corner = compositeOf({newSegment(c.in, origin), newSegment(origin, c.out)});
+        const auto spans = compositeOf({newSegment(c.polyIn, origin), newSegment(origin, c.polyOut)});
+        KvGePoint3dArray points = kvtest::pointsOf({c.polyIn, origin, c.polyOut});
+        const KvGeImpPolyline3d polyline(kvtest::knotsOf({0, 1, 2}), points);
+
+        KvGeIntersectionRecord expected, found, swapped;
+        ASSERT_TRUE(corner->intersectWith(*spans, kUp, expected, kvGeGlobalTol));
+        ASSERT_EQ(expected.numPoints(), 1);
+        int e1 = 0, e2 = 0;
+        expected.codes(0, e1, e2);
+
+        EXPECT_TRUE(corner->intersectWith(polyline, kUp, found, kvGeGlobalTol));
+        ASSERT_EQ(found.numPoints(), 1);
+        EXPECT_TRUE(near(found.point(0), origin));
+        expectOnBoth(found, *corner, polyline);
+        int c1 = 0, c2 = 0;
+        found.codes(0, c1, c2);
+        EXPECT_EQ(c1, e1);
+        EXPECT_EQ(c2, e2);
+
+        EXPECT_TRUE(polyline.intersectWith(*corner, kUp, swapped, kvGeGlobalTol));
+        ASSERT_EQ(swapped.numPoints(), 1);
+        int s1 = 0, s2 = 0;
+        swapped.codes(0, s1, s2);
+        EXPECT_EQ(s1, c2);
+        EXPECT_EQ(s2, c1);
+    }
+}
+
 TEST(CompositeIntersect, AClosedCompositeMeetsItselfOnlyWhereItCrosses) {
     const auto square = compositeOf({newSegment({0, 0, 0}, {1, 0, 0}), newSegment({1, 0, 0}, {1, 1, 0}),
                                      newSegment({1, 1, 0}, {0, 1, 0}), newSegment({0, 1, 0}, {0, 0, 0})});
     KvGeIntersectionRecord r;
     EXPECT_FALSE(square->selfIntersections(r, kUp, 0.0, kvGeGlobalTol));
     EXPECT_EQ(r.numPoints(), 0);
+
+    // A component through the joint where the loop closes crosses it once.
+    const auto through = compositeOf({newSegment({0, 0, 0}, {2, 0, 0}), newSegment({2, 0, 0}, {-1, -1, 0}),
+                                      newSegment({-1, -1, 0}, {1, 1, 0}), newSegment({1, 1, 0}, {0, 2, 0}),
+                                      newSegment({0, 2, 0}, {0, 0, 0})});
+    EXPECT_TRUE(through->selfIntersections(r, kUp, 0.0, kvGeGlobalTol));
+    ASSERT_EQ(r.numPoints(), 1);
+    EXPECT_TRUE(near(r.point(0), {0, 0, 0}));
+    expectOnBoth(r, *through, *through);
+    int c1 = 0, c2 = 0;
+    r.codes(0, c1, c2);
+    EXPECT_EQ(c1 + c2, Code::kCrossingFromRight + Code::kCrossingFromLeft);
 
     // A bow tie crosses itself once, inside its second component.
     const auto bow = compositeOf({newSegment({0, 0, 0}, {2, 2, 0}), newSegment({2, 2, 0}, {2, 0, 0}),
