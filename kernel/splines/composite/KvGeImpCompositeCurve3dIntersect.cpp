@@ -368,12 +368,22 @@ private:
         }
     }
 
-    // An overlap of A's component that ends (or begins) at the point.
-    const PieceOverlap* overlapAt(int index, const KvGePoint3d& point, bool ending) const {
+    // An overlap of A's component with one of B's components at the joint
+    // that ends (or begins) along A's component at the point. A hairpin's
+    // overlap with itself is no overlap with a third branch through its
+    // turn. Of one curve with itself the pair may be stored either way
+    // round; the end points run along the stored first component.
+    const PieceOverlap* overlapAt(int index, const JointSide& other, const KvGePoint3d& point,
+                                  bool ending) const {
+        const auto onOther = [&other](int k) { return k == other.before || k == other.after; };
         for (int i = 0; i < mOverlaps.length(); ++i) {
             const PieceOverlap& o = mOverlaps[i];
-            if (o.indexA != index) continue;
-            if ((ending ? o.end : o.start).isEqualTo(point, mTol)) return &o;
+            if (o.indexA == index && onOther(o.indexB)) {
+                if ((ending ? o.end : o.start).isEqualTo(point, mTol)) return &o;
+            } else if (mSelf && o.indexB == index && onOther(o.indexA)) {
+                const bool atEnd = ending == o.sameDirection;
+                if ((atEnd ? o.end : o.start).isEqualTo(point, mTol)) return &o;
+            }
         }
         return nullptr;
     }
@@ -407,8 +417,8 @@ private:
         if (mA.curve == mB.curve && atA && atB && ja.before == jb.before && ja.after == jb.after)
             return;
 
-        const PieceOverlap* before = overlapAt(ja.before, h.point, true);
-        const PieceOverlap* after = overlapAt(ja.after, h.point, false);
+        const PieceOverlap* before = overlapAt(ja.before, jb, h.point, true);
+        const PieceOverlap* after = overlapAt(ja.after, jb, h.point, false);
         const bool same = before ? before->sameDirection : after ? after->sameDirection : true;
         const KvGeImpCurve3d& b1 = *mB.at(jb.before);
         const KvGeImpCurve3d& b2 = *mB.at(jb.after);

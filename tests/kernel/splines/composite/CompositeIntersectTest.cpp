@@ -3,13 +3,17 @@
 // curve without the joint would be told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "kernel/entities/intersect/KvGeIntersectionCodes.h"
 #include "kernel/entities/intersect/KvGeIntersectionRecord.h"
+#include "kernel/foundation/KvGePointerArray.h"
 #include "kernel/foundation/KvGeTol.h"
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 #include "tests/kernel/splines/DerivedTestCurves.h"
@@ -176,6 +180,145 @@ TEST(CompositeIntersect, AClosedCompositeMeetsItselfOnlyWhereItCrosses) {
     ASSERT_EQ(r.numPoints(), 1);
     EXPECT_TRUE(near(r.point(0), {1, 1, 0}));
     expectOnBoth(r, *bow, *bow);
+}
+
+// The closed polygon through the corners, started at corner `first`.
+std::unique_ptr<Composite> polygon(std::vector<KvGePoint3d> corners, int first) {
+    std::rotate(corners.begin(), corners.begin() + first, corners.end());
+    KvGePointerArray sides;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        sides.append(newSegment(corners[i], corners[(i + 1) % corners.size()]));
+    auto chain = std::make_unique<Composite>(sides, true);
+    for (int i = 0; i < sides.length(); ++i)
+        static_cast<KvGeImpCurve3d*>(sides[i])->deleteIfUnkept();
+    return chain;
+}
+
+// A self-intersection record in the parameters of the polygon started at
+// corner 0, each pair in ascending order: a closed curve met with itself
+// may store a pair either way round.
+struct SelfHits {
+    struct Hit {
+        KvGePoint3d point;
+        double u = 0.0, w = 0.0;
+        int codeU = 0, codeW = 0;
+    };
+    struct Overlap {
+        double uLo = 0.0, uHi = 0.0, wLo = 0.0, wHi = 0.0;
+        bool sameDirection = true;
+    };
+    std::vector<Hit> hits;
+    std::vector<Overlap> overlaps;
+};
+
+SelfHits selfHitsFromCornerZero(const Composite& base, const Composite& rotated, int first) {
+    const KvGeImpInterval range = kvtest::intervalOf(base);
+    const double lo = range.lowerBound(), period = range.upperBound() - lo;
+    const double shift = base.localToGlobalParam(kvtest::intervalOf(*base.curveAt(first)).lowerBound(),
+                                                 first) -
+                         kvtest::intervalOf(rotated).lowerBound();
+    const auto onBase = [&](double u) {
+        double t = std::fmod(u + shift - lo, period);
+        if (t < 0.0) t += period;
+        if (period - t < 1e-9) t = 0.0;
+        return lo + t;
+    };
+    KvGeIntersectionRecord r;
+    rotated.selfIntersections(r, kUp, 0.0, kvGeGlobalTol);
+    SelfHits found;
+    for (int i = 0; i < r.numPoints(); ++i) {
+        SelfHits::Hit h;
+        h.point = r.point(i);
+        r.parameters(i, h.u, h.w);
+        r.codes(i, h.codeU, h.codeW);
+        h.u = onBase(h.u);
+        h.w = onBase(h.w);
+        if (h.w < h.u) {
+            std::swap(h.u, h.w);
+            std::swap(h.codeU, h.codeW);
+        }
+        found.hits.push_back(h);
+    }
+    for (int i = 0; i < r.numOverlaps(); ++i) {
+        KvGeImpInterval ru(1e-12), rw(1e-12);
+        KvGePoint3d start, end;
+        SelfHits::Overlap o;
+        r.overlap(i, ru, rw, start, end, o.sameDirection);
+        o.uLo = onBase(ru.lowerBound());
+        o.uHi = o.uLo + ru.length();
+        o.wLo = onBase(rw.lowerBound());
+        o.wHi = o.wLo + rw.length();
+        if (o.wLo < o.uLo) {
+            std::swap(o.uLo, o.wLo);
+            std::swap(o.uHi, o.wHi);
+        }
+        found.overlaps.push_back(o);
+    }
+    std::sort(found.hits.begin(), found.hits.end(),
+              [](const SelfHits::Hit& a, const SelfHits::Hit& b) { return a.u < b.u - 1e-9; });
+    std::sort(found.overlaps.begin(), found.overlaps.end(),
+              [](const SelfHits::Overlap& a, const SelfHits::Overlap& b) { return a.uLo < b.uLo - 1e-9; });
+    return found;
+}
+
+TEST(CompositeIntersect, AClosedCompositeMeetsItselfAlikeFromEveryStart) {
+    struct StartCase {
+        const char* name;
+        std::vector<KvGePoint3d> corners;
+        int points, overlaps;
+    };
+    // Each runs a side down and back up again; the turn lies on a third
+    // side, or on a corner of two sides.
+    const StartCase cases[] = {
+        // The turn touches the bottom side; the seam's top end meets two
+        // corners.
+        {"sewn squares",
+         {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+         2, 1},
+        {"spike out", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {2, 6, 0}, {2, 4, 0}, {0, 4, 0}}, 1, 1},
+        {"spike in", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {2, 2, 0}, {2, 4, 0}, {0, 4, 0}}, 1, 1},
+    };
+    for (const StartCase& c : cases) {
+        const auto base = polygon(c.corners, 0);
+        const SelfHits expected = selfHitsFromCornerZero(*base, *base, 0);
+        ASSERT_EQ(static_cast<int>(expected.hits.size()), c.points) << c.name;
+        ASSERT_EQ(static_cast<int>(expected.overlaps.size()), c.overlaps) << c.name;
+        for (int first = 0; first < static_cast<int>(c.corners.size()); ++first) {
+            SCOPED_TRACE(testing::Message() << c.name << " from corner " << first);
+            const auto rotated = polygon(c.corners, first);
+            const SelfHits found = selfHitsFromCornerZero(*base, *rotated, first);
+            ASSERT_EQ(found.hits.size(), expected.hits.size());
+            for (std::size_t i = 0; i < found.hits.size(); ++i) {
+                const SelfHits::Hit& f = found.hits[i];
+                const SelfHits::Hit& e = expected.hits[i];
+                EXPECT_TRUE(near(base->evalPoint(f.u), f.point, 1e-9)) << i;
+                EXPECT_TRUE(near(base->evalPoint(f.w), f.point, 1e-9)) << i;
+                EXPECT_NEAR(f.u, e.u, 1e-9) << i;
+                EXPECT_NEAR(f.w, e.w, 1e-9) << i;
+                EXPECT_EQ(f.codeU, e.codeU) << i;
+                EXPECT_EQ(f.codeW, e.codeW) << i;
+            }
+            ASSERT_EQ(found.overlaps.size(), expected.overlaps.size());
+            for (std::size_t i = 0; i < found.overlaps.size(); ++i) {
+                const SelfHits::Overlap& f = found.overlaps[i];
+                const SelfHits::Overlap& e = expected.overlaps[i];
+                EXPECT_NEAR(f.uLo, e.uLo, 1e-9) << i;
+                EXPECT_NEAR(f.uHi, e.uHi, 1e-9) << i;
+                EXPECT_NEAR(f.wLo, e.wLo, 1e-9) << i;
+                EXPECT_NEAR(f.wHi, e.wHi, 1e-9) << i;
+                EXPECT_EQ(f.sameDirection, e.sameDirection) << i;
+            }
+        }
+    }
+    // The turn on the bottom side is a touch, seen from either pass; an
+    // overlap code there would take the seam's overlap with itself for one
+    // with the bottom side.
+    const auto sewn = polygon(cases[0].corners, 0);
+    const SelfHits turn = selfHitsFromCornerZero(*sewn, *sewn, 0);
+    ASSERT_TRUE(near(turn.hits[0].point, {2, 0, 0}));
+    EXPECT_EQ(turn.hits[0].codeU + turn.hits[0].codeW, Code::kTangentBendsLess + Code::kTangentBendsMore);
+    EXPECT_EQ(turn.hits[1].codeU, Code::kOverlapAfterFromRight);
+    EXPECT_EQ(turn.hits[1].codeW, Code::kOverlapBeforeToRight);
 }
 
 TEST(CompositeIntersect, InvalidArcsTakeNoPart) {

@@ -124,14 +124,20 @@ TEST(OffsetLoopGraph, APassBackAlongItselfIsWalkedOnNeitherPass) {
         }
     }
     // Two squares sewn along a side that each runs the other way round: the
-    // seam goes, the rectangle around both stays.
-    const auto twins = polygon(
-        {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 0);
-    const Loops loops = loopsOf(*twins, false);
-    ASSERT_EQ(loops.count(), 1);
-    expectLoop(loops[0], *twins, 0.0, {2, 0, 0}, {2, 2, 0});
-    EXPECT_NEAR(lengthOf(loops[0]), 12.0, 1e-9);
-    EXPECT_NEAR(areaOf(loops[0]), 8.0, 1e-6);
+    // seam goes, the rectangle around both stays. The seam's turn touches
+    // the bottom side; from some starts it is the closing joint.
+    const std::vector<KvGePoint3d> sewn = {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 2, 0},
+                                           {2, 2, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    for (int first = 0; first < static_cast<int>(sewn.size()); ++first) {
+        SCOPED_TRACE(testing::Message() << "sewn squares from corner " << first);
+        const auto twins = polygon(sewn, first);
+        const Loops loops = loopsOf(*twins, false);
+        ASSERT_EQ(loops.count(), 1);
+        expectLoop(loops[0], *twins, 0.0, {2, 0, 0}, {2, 2, 0});
+        EXPECT_NEAR(lengthOf(loops[0]), 12.0, 1e-9);
+        // The samples cut a corner that falls between two of them.
+        EXPECT_NEAR(areaOf(loops[0]), 8.0, 1e-5);
+    }
 }
 
 // A rectangle of 6 by 4 with a slot of the given width from the middle of
