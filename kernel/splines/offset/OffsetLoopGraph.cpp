@@ -601,6 +601,29 @@ bool OffsetLoopGraph::bridgeGap(KvGeImpCurve3d& c, double beforeEnd, double afte
     return true;
 }
 
+namespace {
+
+using NodeFlag = std::uint8_t OffsetLoopNode::*;
+
+// The node's piece on one side runs along the overlap: the partner's piece
+// the same way shares its fate, or, when the partner runs the other way,
+// both pieces there close (the overlap is walked on neither).
+void linkOverlapSide(OffsetLoopNode* node, OffsetLoopNode* partner, NodeFlag open, NodeFlag overlap,
+                     NodeFlag otherOpen, NodeFlag otherOverlap, bool sameDirection) {
+    node->*overlap = 1;
+    if (sameDirection) {
+        const std::uint8_t both = node->*open && partner->*open;
+        node->*open = partner->*open = both;
+        partner->*overlap = 1;
+    } else {
+        node->*open = 0;
+        partner->*otherOpen = 0;
+        partner->*otherOverlap = 1;
+    }
+}
+
+}  // namespace
+
 void OffsetLoopGraph::linkOverlap(OffsetLoopNode* node, OffsetLoopNode* partner,
                                   const KvGePoint3d& start, const KvGePoint3d& end,
                                   bool sameDirection) {
@@ -609,30 +632,13 @@ void OffsetLoopGraph::linkOverlap(OffsetLoopNode* node, OffsetLoopNode* partner,
         node->overlapPartner = partner;
         partner->overlapPartner = node;
     }
-    if (!node->point.isEqualTo(start, mTol)) {
-        node->overlapBackward = 1;
-        if (sameDirection) {
-            const std::uint8_t open = node->backwardOpen && partner->backwardOpen;
-            node->backwardOpen = partner->backwardOpen = open;
-            partner->overlapBackward = 1;
-        } else {
-            node->backwardOpen = 0;
-            partner->forwardOpen = 0;
-            partner->overlapForward = 1;
-        }
-    }
-    if (!node->point.isEqualTo(end, mTol)) {
-        node->overlapForward = 1;
-        if (sameDirection) {
-            const std::uint8_t open = node->forwardOpen && partner->forwardOpen;
-            node->forwardOpen = partner->forwardOpen = open;
-            partner->overlapForward = 1;
-        } else {
-            node->forwardOpen = 0;
-            partner->backwardOpen = 0;
-            partner->overlapBackward = 1;
-        }
-    }
+    using Node = OffsetLoopNode;
+    if (!node->point.isEqualTo(start, mTol))
+        linkOverlapSide(node, partner, &Node::backwardOpen, &Node::overlapBackward, &Node::forwardOpen,
+                        &Node::overlapForward, sameDirection);
+    if (!node->point.isEqualTo(end, mTol))
+        linkOverlapSide(node, partner, &Node::forwardOpen, &Node::overlapForward, &Node::backwardOpen,
+                        &Node::overlapBackward, sameDirection);
 }
 
 bool OffsetLoopGraph::isRealIntersection(const OffsetLoopNode* node) const {

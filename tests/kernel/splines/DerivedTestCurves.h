@@ -3,10 +3,12 @@
 // Derived curves for the tests: composites and offsets built on analytic
 // curves, each owning what it is made of (its links keep the parts, which
 // go with it), and finite differences to check their derivatives by.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "kernel/entities/arcs/KvGeImpEllipArc3d.h"
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
@@ -23,6 +25,30 @@ inline KvGeImpInterval intervalOf(const KvGeImpCurve3d& curve) {
     return range;
 }
 
+// n + 1 samples evenly over the interval, both ends included.
+inline std::vector<KvGePoint3d> samplesOf(const KvGeImpCurve3d& curve, int n) {
+    const KvGeImpInterval range = intervalOf(curve);
+    std::vector<KvGePoint3d> points;
+    for (int i = 0; i <= n; ++i)
+        points.push_back(curve.evalPoint(range.lowerBound() +
+                                         (range.upperBound() - range.lowerBound()) * i / n));
+    return points;
+}
+
+inline double lengthOf(const KvGeImpCurve3d& curve) {
+    const KvGeImpInterval range = intervalOf(curve);
+    return curve.length(range.lowerBound(), range.upperBound(), 1e-12);
+}
+
+// The area a closed curve in the XY plane encloses, by the shoelace formula
+// over n samples; positive counter-clockwise.
+inline double areaOf(const KvGeImpCurve3d& curve, int n) {
+    const std::vector<KvGePoint3d> p = samplesOf(curve, n);
+    double twice = 0.0;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) twice += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
+    return twice / 2.0;
+}
+
 inline KvGeImpLinearEnt3d* newSegment(const KvGePoint3d& start, const KvGePoint3d& end) {
     return new KvGeImpLinearEnt3d(start, end, true, true);
 }
@@ -35,6 +61,18 @@ inline KvGeImpEllipArc3d* newArc(const KvGePoint3d& center, double radius, doubl
                                       radius, radius, from, to);
     arc->attach(nullptr, KvGeEntityType::kCircArc3d);
     return arc;
+}
+
+// The closed polygon of segments through the corners, started at corner
+// `first`; it owns its sides.
+inline std::unique_ptr<KvGeImpCompositeCurve3d> polygon(std::vector<KvGePoint3d> corners, int first) {
+    std::rotate(corners.begin(), corners.begin() + first, corners.end());
+    KvGePointerArray sides;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        sides.append(newSegment(corners[i], corners[(i + 1) % corners.size()]));
+    auto chain = std::make_unique<KvGeImpCompositeCurve3d>(sides, true);
+    for (int i = 0; i < sides.length(); ++i) static_cast<KvGeImpCurve3d*>(sides[i])->deleteIfUnkept();
+    return chain;
 }
 
 // A composite that owns its components, made from new curves in order.

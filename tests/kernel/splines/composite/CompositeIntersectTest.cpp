@@ -182,17 +182,7 @@ TEST(CompositeIntersect, AClosedCompositeMeetsItselfOnlyWhereItCrosses) {
     expectOnBoth(r, *bow, *bow);
 }
 
-// The closed polygon through the corners, started at corner `first`.
-std::unique_ptr<Composite> polygon(std::vector<KvGePoint3d> corners, int first) {
-    std::rotate(corners.begin(), corners.begin() + first, corners.end());
-    KvGePointerArray sides;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        sides.append(newSegment(corners[i], corners[(i + 1) % corners.size()]));
-    auto chain = std::make_unique<Composite>(sides, true);
-    for (int i = 0; i < sides.length(); ++i)
-        static_cast<KvGeImpCurve3d*>(sides[i])->deleteIfUnkept();
-    return chain;
-}
+using kvtest::polygon;
 
 // A self-intersection record in the parameters of the polygon started at
 // corner 0, each pair in ascending order: a closed curve met with itself

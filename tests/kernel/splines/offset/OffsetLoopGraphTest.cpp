@@ -20,23 +20,14 @@
 namespace {
 
 using Composite = KvGeImpCompositeCurve3d;
+using kvtest::lengthOf;
 using kvtest::newArc;
 using kvtest::newSegment;
 
 constexpr double kPi = std::numbers::pi;
 const KvGeVector3d kUp(0, 0, 1);
 
-// The closed polygon through the corners, started at corner `first`.
-std::unique_ptr<Composite> polygon(std::vector<KvGePoint3d> corners, int first) {
-    std::rotate(corners.begin(), corners.begin() + first, corners.end());
-    KvGePointerArray sides;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        sides.append(newSegment(corners[i], corners[(i + 1) % corners.size()]));
-    auto chain = std::make_unique<Composite>(sides, true);
-    for (int i = 0; i < sides.length(); ++i)
-        static_cast<KvGeImpCurve3d*>(sides[i])->deleteIfUnkept();
-    return chain;
-}
+using kvtest::polygon;
 
 struct Loops {
     std::vector<std::unique_ptr<KvGeImpCurve3d>> curves;
@@ -56,27 +47,9 @@ Loops loopsOf(KvGeImpCurve3d& raw, bool sideFlag) {
     return loops;
 }
 
-std::vector<KvGePoint3d> samplesOf(const KvGeImpCurve3d& curve, int n = 2000) {
-    const KvGeImpInterval range = kvtest::intervalOf(curve);
-    std::vector<KvGePoint3d> points;
-    for (int i = 0; i <= n; ++i)
-        points.push_back(curve.evalPoint(range.lowerBound() +
-                                         (range.upperBound() - range.lowerBound()) * i / n));
-    return points;
-}
+std::vector<KvGePoint3d> samplesOf(const KvGeImpCurve3d& curve) { return kvtest::samplesOf(curve, 2000); }
 
-double lengthOf(const KvGeImpCurve3d& curve) {
-    const KvGeImpInterval range = kvtest::intervalOf(curve);
-    return curve.length(range.lowerBound(), range.upperBound(), 1e-12);
-}
-
-// Shoelace over samples: positive counter-clockwise.
-double areaOf(const KvGeImpCurve3d& curve) {
-    const std::vector<KvGePoint3d> p = samplesOf(curve, 8000);
-    double twice = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) twice += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return twice / 2.0;
-}
+double areaOf(const KvGeImpCurve3d& curve) { return kvtest::areaOf(curve, 8000); }
 
 // Closed, on the curve at the distance, and never on the stretch the
 // overlap runs along, away from its ends.

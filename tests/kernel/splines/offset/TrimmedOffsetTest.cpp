@@ -28,7 +28,9 @@ using Composite = KvGeImpCompositeCurve3d;
 using kvtest::compositeOf;
 using kvtest::near;
 using kvtest::newArc;
+using kvtest::lengthOf;
 using kvtest::newSegment;
+using kvtest::samplesOf;
 
 constexpr double kPi = std::numbers::pi;
 const KvGeVector3d kUp(0, 0, 1);
@@ -49,29 +51,8 @@ Loops trimmed(const KvGeImpCurve3d& curve, double distance, int joint = 0) {
     return loops;
 }
 
-// Dense samples over the interval, the closing point repeated.
-std::vector<KvGePoint3d> samplesOf(const KvGeImpCurve3d& curve, int n) {
-    const KvGeImpInterval range = kvtest::intervalOf(curve);
-    std::vector<KvGePoint3d> points;
-    for (int i = 0; i <= n; ++i)
-        points.push_back(curve.evalPoint(range.lowerBound() +
-                                         (range.upperBound() - range.lowerBound()) * i / n));
-    return points;
-}
-
-double lengthOf(const KvGeImpCurve3d& curve) {
-    const KvGeImpInterval range = kvtest::intervalOf(curve);
-    return curve.length(range.lowerBound(), range.upperBound(), 1e-12);
-}
-
-// The area a closed curve encloses, by the shoelace formula over samples;
-// positive counter-clockwise.
-double areaOf(const KvGeImpCurve3d& curve, int n = 40000) {
-    const std::vector<KvGePoint3d> p = samplesOf(curve, n);
-    double twice = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) twice += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return twice / 2.0;
-}
+// The area a closed curve encloses, positive counter-clockwise.
+double areaOf(const KvGeImpCurve3d& curve) { return kvtest::areaOf(curve, 40000); }
 
 // Every sample of the loop lies at the distance from the curve.
 void expectAtDistance(const KvGeImpCurve3d& loop, const KvGeImpCurve3d& curve, double distance,
