@@ -124,18 +124,20 @@ struct OffsetLoopGap {
 
 class OffsetLoopGapArray : public KvGeArray<OffsetLoopGap, OffsetLoopGapArray> {};
 
-// An overlap found while the sub-ranges meet, kept until every hit has its
-// node: the passes are paired where third branches cross them too.
+// One overlap of two branches (of one curve or two).
 struct OffsetLoopOverlap {
+    KvGeImpCurve3d* curve1 = nullptr;
+    KvGeImpCurve3d* curve2 = nullptr;
+    int curveFlag1 = 1, side1 = 0, curveFlag2 = 1, side2 = 0;
     double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
     KvGePoint3d start, end;
     bool sameDirection = true;
     double windowLo1 = 0.0, windowHi1 = 0.0, windowLo2 = 0.0, windowHi2 = 0.0;
 };
 
-class OffsetLoopOverlapArray : public KvGeArray<OffsetLoopOverlap, OffsetLoopOverlapArray> {};
-
 }  // namespace
+
+class OffsetLoopGraph::OverlapList : public KvGeArray<OffsetLoopOverlap, OffsetLoopGraph::OverlapList> {};
 
 // ------------------------------------------------------------- building
 
@@ -169,6 +171,7 @@ OffsetLoopGraph::OffsetLoopGraph(const OffsetLoopCurveSet& set1, const OffsetLoo
 
     // Seen from the other side, left and right change places.
     const bool flipped = set1.normal.dotProduct(set2.normal) < 0.0;
+    OverlapList overlaps;
     for (int i = 0; i < set1.curves.length(); ++i) {
         const OffsetLoopSetCurve& first = set1.curves[i];
         if (!usable(first)) continue;
@@ -189,9 +192,10 @@ OffsetLoopGraph::OffsetLoopGraph(const OffsetLoopCurveSet& set1, const OffsetLoo
                 meeting.intersectionConfigurations(h, codeU, codeW);
                 addMeeting(a, u, codeU, b, w, codeW, meeting.intersectionPoint(h));
             }
-            addOverlaps(meeting, a, b);
+            collectOverlaps(meeting, a, b, overlaps);
         }
     }
+    pairOverlaps(overlaps);
     settleFlags();
 }
 
@@ -300,32 +304,58 @@ bool OffsetLoopGraph::addMeeting(const Branch& a, double u, int codeU, const Bra
     return true;
 }
 
-void OffsetLoopGraph::addOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a,
-                                  const Branch& b) {
+void OffsetLoopGraph::collectOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a,
+                                      const Branch& b, OverlapList& found) {
     const int overlaps = meeting.overlapCount();
     for (int o = 0; o < overlaps; ++o) {
         KvGeImpInterval r1(1e-12), r2(1e-12);
-        KvGePoint3d s, e;
-        bool same = true;
-        meeting.overlapRanges(o, r1, r2, s, e, same);
-        OffsetLoopNode* a0 =
-            addNode(a.curve, r1.lowerBound(), s, a.curveFlag, a.side, nullptr, a.window);
-        OffsetLoopNode* a1 =
-            addNode(a.curve, r1.upperBound(), e, a.curveFlag, a.side, a0, a.window);
-        OffsetLoopNode* b0 = addNode(b.curve, same ? r2.lowerBound() : r2.upperBound(), s,
-                                     b.curveFlag, b.side, a0, b.window);
-        OffsetLoopNode* b1 = addNode(b.curve, same ? r2.upperBound() : r2.lowerBound(), e,
-                                     b.curveFlag, b.side, a1, b.window);
-        if (!a0 || !a1 || !b0 || !b1) continue;
-        // The two pass once together: one pass is walked, the other not.
-        a0->forwardOpen = 0;
-        a1->backwardOpen = 0;
-        a0->overlapPartner = b0;
-        b0->overlapPartner = a0;
-        a1->overlapPartner = b1;
-        b1->overlapPartner = a1;
+        OffsetLoopOverlap ov;
+        meeting.overlapRanges(o, r1, r2, ov.start, ov.end, ov.sameDirection);
+        ov.curve1 = a.curve, ov.curveFlag1 = a.curveFlag, ov.side1 = a.side;
+        ov.curve2 = b.curve, ov.curveFlag2 = b.curveFlag, ov.side2 = b.side;
+        ov.lo1 = r1.lowerBound(), ov.hi1 = r1.upperBound();
+        ov.lo2 = r2.lowerBound(), ov.hi2 = r2.upperBound();
+        ov.windowLo1 = a.window.lowerBound(), ov.windowHi1 = a.window.upperBound();
+        ov.windowLo2 = b.window.lowerBound(), ov.windowHi2 = b.window.upperBound();
+        found.append(ov);
+    }
+}
+
+void OffsetLoopGraph::pairOverlaps(const OverlapList& found) {
+    for (int o = 0; o < found.length(); ++o) {
+        const OffsetLoopOverlap& ov = found[o];
+        const KvGeImpInterval w1(ov.windowLo1, ov.windowHi1, 1e-12);
+        const KvGeImpInterval w2(ov.windowLo2, ov.windowHi2, 1e-12);
+        const bool same = ov.sameDirection;
+        OffsetLoopNode* a0 = addNode(ov.curve1, ov.lo1, ov.start, ov.curveFlag1, ov.side1, nullptr, w1);
+        OffsetLoopNode* a1 = addNode(ov.curve1, ov.hi1, ov.end, ov.curveFlag1, ov.side1, nullptr, w1);
+        OffsetLoopNode* b0 =
+            addNode(ov.curve2, same ? ov.lo2 : ov.hi2, ov.start, ov.curveFlag2, ov.side2, nullptr, w2);
+        OffsetLoopNode* b1 =
+            addNode(ov.curve2, same ? ov.hi2 : ov.lo2, ov.end, ov.curveFlag2, ov.side2, nullptr, w2);
+        // Too short to have two ends: nothing runs along it.
+        if (!a0 || !a1 || !b0 || !b1 || a0 == a1 || b0 == b1) continue;
+        linkOverlap(a0, b0, ov.start, ov.end, same);
+        linkOverlap(a1, b1, ov.start, ov.end, same);
         mergeRings(a0, b0);
         mergeRings(a1, b1);
+    }
+    for (int o = 0; o < found.length(); ++o) {
+        const OffsetLoopOverlap& ov = found[o];
+        const int index = mCurves.indexOf(ov.curve1);
+        if (index < 0) continue;
+        auto* head = static_cast<OffsetLoopNode*>(mHeads[index]);
+        OffsetLoopNode* n = head;
+        do {
+            if (n->param > ov.lo1 && n->param < ov.hi1 && !n->point.isEqualTo(ov.start, mTol) &&
+                !n->point.isEqualTo(ov.end, mTol))
+                for (OffsetLoopNode* m = n->ring; m != n; m = m->ring)
+                    if (m->curve == ov.curve2 && m->param >= ov.lo2 && m->param <= ov.hi2) {
+                        linkOverlap(n, m, ov.start, ov.end, ov.sameDirection);
+                        break;
+                    }
+            n = n->next;
+        } while (n != head);
     }
 }
 
@@ -390,7 +420,7 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
     KvGePoint3d curveEnd;
     c.hasEndPoint(curveEnd);
     const int subs = subLo.length();
-    OffsetLoopOverlapArray overlapsFound;
+    OverlapList overlapsFound;
     for (int i = 0; i < subs; ++i) {
         const KvGeImpInterval ri(subLo[i], subHi[i], 1e-12);
         if (!(ri.upperBound() > ri.lowerBound())) continue;
@@ -433,56 +463,12 @@ void OffsetLoopGraph::build(KvGeImpCurve3d& c) {
                     }
                 }
             }
-            const int overlaps = meeting.overlapCount();
-            for (int o = 0; o < overlaps; ++o) {
-                KvGeImpInterval r1(1e-12), r2(1e-12);
-                OffsetLoopOverlap found;
-                meeting.overlapRanges(o, r1, r2, found.start, found.end, found.sameDirection);
-                found.lo1 = r1.lowerBound(), found.hi1 = r1.upperBound();
-                found.lo2 = r2.lowerBound(), found.hi2 = r2.upperBound();
-                found.windowLo1 = ri.lowerBound(), found.windowHi1 = ri.upperBound();
-                found.windowLo2 = rj.lowerBound(), found.windowHi2 = rj.upperBound();
-                overlapsFound.append(found);
-            }
+            collectOverlaps(meeting, bi, bj, overlapsFound);
         }
     }
 
-    // Where the curve runs over itself the two passes are paired at both
-    // ends (a hairpin's turn being one node), then wherever a third branch
-    // meets both.
-    for (int o = 0; o < overlapsFound.length(); ++o) {
-        const OffsetLoopOverlap& ov = overlapsFound[o];
-        const KvGeImpInterval w1(ov.windowLo1, ov.windowHi1, 1e-12);
-        const KvGeImpInterval w2(ov.windowLo2, ov.windowHi2, 1e-12);
-        const bool same = ov.sameDirection;
-        OffsetLoopNode* a0 = addNode(&c, ov.lo1, ov.start, 1, 0, nullptr, w1);
-        OffsetLoopNode* a1 = addNode(&c, ov.hi1, ov.end, 1, 0, nullptr, w1);
-        OffsetLoopNode* b0 = addNode(&c, same ? ov.lo2 : ov.hi2, ov.start, 1, 0, nullptr, w2);
-        OffsetLoopNode* b1 = addNode(&c, same ? ov.hi2 : ov.lo2, ov.end, 1, 0, nullptr, w2);
-        // Too short to have two ends: nothing runs along it.
-        if (!a0 || !a1 || !b0 || !b1 || a0 == a1 || b0 == b1) continue;
-        linkOverlap(a0, b0, ov.start, ov.end, same);
-        linkOverlap(a1, b1, ov.start, ov.end, same);
-        mergeRings(a0, b0);
-        mergeRings(a1, b1);
-    }
-    if (!overlapsFound.isEmpty()) {
-        auto* head = static_cast<OffsetLoopNode*>(mHeads[mCurves.indexOf(&c)]);
-        for (int o = 0; o < overlapsFound.length(); ++o) {
-            const OffsetLoopOverlap& ov = overlapsFound[o];
-            OffsetLoopNode* n = head;
-            do {
-                if (n->param > ov.lo1 && n->param < ov.hi1 && !n->point.isEqualTo(ov.start, mTol) &&
-                    !n->point.isEqualTo(ov.end, mTol))
-                    for (OffsetLoopNode* m = n->ring; m != n; m = m->ring)
-                        if (m->curve == n->curve && m->param >= ov.lo2 && m->param <= ov.hi2) {
-                            linkOverlap(n, m, ov.start, ov.end, ov.sameDirection);
-                            break;
-                        }
-                n = n->next;
-            } while (n != head);
-        }
-    }
+    // Where the curve runs over itself.
+    pairOverlaps(overlapsFound);
 
     // Removals below the range's start are the offset's; the ones in the
     // range are the outline's own and only part the search.

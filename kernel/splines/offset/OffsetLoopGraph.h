@@ -133,8 +133,15 @@ private:
     // the other branch's side flag says; false when a node cannot be had.
     bool addMeeting(const Branch& a, double u, int codeU, const Branch& b, double w, int codeW,
                     const KvGePoint3d& p);
-    // Pairs the ends of every overlap of the meeting.
-    void addOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a, const Branch& b);
+    // Overlaps found while the curves meet, kept until every hit has its
+    // node: the passes are paired where third branches cross them too.
+    class OverlapList;
+    // Every overlap of the meeting, onto the list.
+    void collectOverlaps(KvGeImpCurveCurveInt3d& meeting, const Branch& a, const Branch& b,
+                         OverlapList& found);
+    // The two passes of each overlap paired at both ends (a hairpin's turn
+    // being one node), then wherever a third branch meets both.
+    void pairOverlaps(const OverlapList& found);
     void build(KvGeImpCurve3d& curve);
     void markRemoved(KvGeImpCurve3d& curve, double s, double e);
     // Joins a swallowtail that the search did not cut: true when it did.

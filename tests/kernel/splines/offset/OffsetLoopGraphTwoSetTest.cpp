@@ -298,6 +298,10 @@ TEST(OffsetLoopGraphTwoSets, WalksTwoOverlappingSquaresIntoTheirUnionIntersectio
         {"B over a side: intersection", 1, -1, 2, 4, true, true, false, true, true, kUp, 1, 2.0,
          4},
         {"disjoint", 5, 0, 2, 2, true, true, false, false, false, kUp, 2, 8.0, 0},
+        // Side by side: the shared side runs both ways and goes; the
+        // rectangle around both stays.
+        {"side by side: union", 2, 0, 2, 2, true, true, false, false, false, kUp, 1, 8.0, 2},
+        {"side by side, composites: union", 2, 0, 2, 2, false, false, false, false, false, kUp, 1, 8.0, 0},
     };
     for (const SquareCase& s : cases) {
         SCOPED_TRACE(s.name);
