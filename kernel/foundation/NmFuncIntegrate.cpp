@@ -229,7 +229,8 @@ void NmFunc::integratePiecewise(double a, double b, double step, int enabled, do
             // of rounding long would take for ever: the rest in one go, to
             // the last level.
             double rest = 0.0;
-            for (int level = 1; level <= maxLevels && s > a; ++level) trapezoidRefine(a, s, rest, level);
+            if (s > a)
+                for (int level = 1; level <= maxLevels; ++level) trapezoidRefine(a, s, rest, level);
             value = sum + rest;
             return;
         }

@@ -231,41 +231,23 @@ Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeLibVersion&
     return Kvex::kOk;
 }
 
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGePoint2d& value, const KvGeLibVersion& version) {
-    return filer->readPoint2d(&value, version);
-}
+// Points and vectors are the filer's own values.
+#define KVGE_FILER_VALUE_FIELDS(Type)                                                                  \
+    Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGe##Type& value,                       \
+                                            const KvGeLibVersion& version) {                           \
+        return filer->read##Type(&value, version);                                                     \
+    }                                                                                                  \
+    Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGe##Type& value,                \
+                                             const KvGeLibVersion& version) {                          \
+        return filer->write##Type(value, version);                                                     \
+    }
 
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGePoint2d& value,
-                                         const KvGeLibVersion& version) {
-    return filer->writePoint2d(value, version);
-}
+KVGE_FILER_VALUE_FIELDS(Point2d)
+KVGE_FILER_VALUE_FIELDS(Point3d)
+KVGE_FILER_VALUE_FIELDS(Vector2d)
+KVGE_FILER_VALUE_FIELDS(Vector3d)
 
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGePoint3d& value, const KvGeLibVersion& version) {
-    return filer->readPoint3d(&value, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGePoint3d& value,
-                                         const KvGeLibVersion& version) {
-    return filer->writePoint3d(value, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeVector2d& value, const KvGeLibVersion& version) {
-    return filer->readVector2d(&value, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeVector2d& value,
-                                         const KvGeLibVersion& version) {
-    return filer->writeVector2d(value, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeVector3d& value, const KvGeLibVersion& version) {
-    return filer->readVector3d(&value, version);
-}
-
-Kvex::ErrorStatus KvGeFileIOX::outFields(KvGeFiler* filer, const KvGeVector3d& value,
-                                         const KvGeLibVersion& version) {
-    return filer->writeVector3d(value, version);
-}
+#undef KVGE_FILER_VALUE_FIELDS
 
 Kvex::ErrorStatus KvGeFileIOX::inFields(KvGeFiler* filer, KvGeScale2d& value, const KvGeLibVersion& version) {
     double sx = 0.0;

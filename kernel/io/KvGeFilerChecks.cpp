@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeFinite.h"
 #include "kernel/foundation/KvGeInterval.h"
 #include "kernel/foundation/KvGeKnotVector.h"
 #include "kernel/foundation/KvGeMatrix2d.h"
@@ -130,18 +131,10 @@ bool entriesFinite(const Matrix& m, unsigned size) noexcept {
 }  // namespace
 
 bool KvGeFilerChecks::isFinite(double value) noexcept { return std::isfinite(value); }
-bool KvGeFilerChecks::isFinite(const KvGePoint2d& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-bool KvGeFilerChecks::isFinite(const KvGePoint3d& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-bool KvGeFilerChecks::isFinite(const KvGeVector2d& v) noexcept {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-bool KvGeFilerChecks::isFinite(const KvGeVector3d& v) noexcept {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool KvGeFilerChecks::isFinite(const KvGePoint2d& p) noexcept { return kvGeIsFinite(p); }
+bool KvGeFilerChecks::isFinite(const KvGePoint3d& p) noexcept { return kvGeIsFinite(p); }
+bool KvGeFilerChecks::isFinite(const KvGeVector2d& v) noexcept { return kvGeIsFinite(v); }
+bool KvGeFilerChecks::isFinite(const KvGeVector3d& v) noexcept { return kvGeIsFinite(v); }
 bool KvGeFilerChecks::isFinite(const KvGeMatrix2d& m) noexcept { return entriesFinite(m, 3); }
 bool KvGeFilerChecks::isFinite(const KvGeMatrix3d& m) noexcept { return entriesFinite(m, 4); }
 bool KvGeFilerChecks::isFinite(const KvGeDoubleArray& values) noexcept { return eachFinite(values); }

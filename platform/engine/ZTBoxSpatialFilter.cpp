@@ -57,7 +57,7 @@ void ZTBoxSpatialFilter::updateBlock() {
              ZTFilterGeometry::applyLinear(world, {0.0, 0.0, extent.z}));
 }
 
-inline ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTBoxSpatialFilter::pointResult(
     const ZTVector3T<double>& point) const noexcept {
     if (mFrame.isCollapsed()) return FilterResult::Outside;
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;

@@ -29,7 +29,7 @@ double ZTCylinderSpatialFilter::distanceLocal(const KvGePoint3d& q) const noexce
     return std::sqrt(across * across + beyond * beyond);
 }
 
-inline ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTCylinderSpatialFilter::pointResult(
     const ZTVector3T<double>& point) const noexcept {
     if (mFrame.isCollapsed()) return FilterResult::Outside;
     return containsLocal(mFrame.localOf(point)) ? FilterResult::Inside : FilterResult::Outside;

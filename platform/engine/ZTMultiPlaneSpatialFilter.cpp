@@ -44,7 +44,7 @@ void ZTMultiPlaneSpatialFilter::clearPlanes() noexcept {
     mCollapsed = false;
 }
 
-inline ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTMultiPlaneSpatialFilter::pointResult(
     const Foundation::ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     for (const ZTPlaneEquation& e : mEquations) {

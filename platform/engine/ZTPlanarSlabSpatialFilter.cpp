@@ -25,7 +25,7 @@ ZTPlanarSlabSpatialFilter::ZTPlanarSlabSpatialFilter(
 
 ZTPlanarSlabSpatialFilter::~ZTPlanarSlabSpatialFilter() = default;
 
-inline ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTPlanarSlabSpatialFilter::pointResult(
     const Foundation::ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     return std::fabs(mEquation.distance(point)) <= mHalf ? FilterResult::Inside

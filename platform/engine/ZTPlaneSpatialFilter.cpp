@@ -15,7 +15,7 @@ ZTPlaneSpatialFilter::ZTPlaneSpatialFilter(const ZTPlaneSpatialFilter& other) no
 
 ZTPlaneSpatialFilter::~ZTPlaneSpatialFilter() = default;
 
-inline ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTPlaneSpatialFilter::pointResult(
     const Foundation::ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     return mEquation.distance(point) >= 0.0 ? FilterResult::Inside : FilterResult::Outside;

@@ -142,7 +142,7 @@ bool ZTPolygonSpatialFilter::insidePolygon(double x, double y) const noexcept {
     return inside;
 }
 
-inline ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::pointResult(
+ZTSpatialFilter::FilterResult ZTPolygonSpatialFilter::pointResult(
     const ZTVector3T<double>& point) const noexcept {
     if (mCollapsed) return FilterResult::Outside;
     const ZTVector3T<double> image = mProjection.transformPoint(mView * point);

@@ -11,6 +11,7 @@
 #include "kernel/entities/curve/KvGeImpCurve3d.h"
 #include "kernel/entities/intersect/KvGeImpCurveCurveInt3d.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeFinite.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
@@ -26,10 +27,6 @@ namespace {
 
 // Boundaries searched for by the cusp finder of an offset.
 constexpr int kOffsetMaxRoots = 21;
-
-bool isFinite(const KvGeVector3d& v) noexcept {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // A cap's first and last part next to a curve that is neither a line nor a
 // circle are left out of the search: the two meet there tangentially.
@@ -73,7 +70,7 @@ KvGeImpEntity3d* KvGeImpCurve3d::offset(double distance, const KvGeVector3d& pla
     // A curve shrunk to a point or a segment run back and forth has no
     // tangent to offset across everywhere.
     int kind = 0;
-    if (!std::isfinite(distance) || !isFinite(planeNormal) || isDegenerateKind(kind, tol))
+    if (!std::isfinite(distance) || !kvGeIsFinite(planeNormal) || isDegenerateKind(kind, tol))
         return nullptr;
     auto* exact = new (KvGeImpOffsetCurve3d::allocTag(), this)
         KvGeImpOffsetCurve3d(const_cast<KvGeImpCurve3d*>(this), planeNormal, distance, true);

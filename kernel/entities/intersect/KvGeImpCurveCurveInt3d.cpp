@@ -8,6 +8,7 @@
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeFinite.h"
 #include "kernel/foundation/KvGeIntArray.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/KvGePoint3dArray.h"
@@ -177,7 +178,7 @@ KvGeVector3d KvGeImpCurveCurveInt3d::planeNormal() {
         // whose plane is no plane (a curve of points that are not numbers).
         if (!mCurve1 || !mCurve2 || mCurve1->isCoplanarWith(*mCurve2, plane, mTol)) {
             const KvGeVector3d normal = plane.normal();
-            if (std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z)) mNormal = normal;
+            if (kvGeIsFinite(normal)) mNormal = normal;
         }
     }
     return mNormal;

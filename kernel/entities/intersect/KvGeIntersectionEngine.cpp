@@ -18,6 +18,7 @@
 #include "kernel/entities/points/KvGeImpPointOnCurve3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/foundation/KvGeDoubleArray.h"
+#include "kernel/foundation/KvGeFinite.h"
 #include "kernel/foundation/KvGeImpInterval.h"
 #include "kernel/foundation/KvGeTol.h"
 
@@ -54,10 +55,6 @@ NmVector coordinates(const KvGePoint3d& p, int d) noexcept {
     NmVector v(d);
     for (int i = 0; i < v.size(); ++i) v[i] = p[static_cast<unsigned>(i)];
     return v;
-}
-
-bool isFinite(const KvGePoint3d& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // A touch found by a search kept to two spans lies somewhere on the stretch
@@ -638,7 +635,7 @@ bool recordCandidate(const KvGePoint3d& point, double u, double w, KvGeImpPointO
                      KvGeIntersectionRecord& record, const KvGeTol& tol, double storedTol) {
     // A search that met a point that is not a number met nothing.
     e2.setParameter(w);
-    if (!isFinite(point) || !isFinite(e2.point())) return false;
+    if (!kvGeIsFinite(point) || !kvGeIsFinite(e2.point())) return false;
     if (isIntersectionRecorded(point, u, w, record, tol) || isRepeat(record, u, w, seam1, seam2))
         return false;
     int codeA = KvGeIntersectionCode::kNotCoplanar;

@@ -8,6 +8,7 @@
 #include "kernel/entities/linear/KvGeImpLinearEnt3d.h"
 #include "kernel/entities/surface/KvGeImpPlanarEnt.h"
 #include "kernel/extension/KvGeExtensionEntries.h"
+#include "kernel/foundation/KvGeFinite.h"
 #include "kernel/foundation/KvGeMatrix3d.h"
 #include "kernel/foundation/NmMatrix.h"
 #include "kernel/splines/nurbs/KvGeEvalDataNurbCrv.h"
@@ -15,10 +16,6 @@
 #include "kernel/splines/polyline/KvGeImpPolyline3d.h"
 
 namespace {
-
-bool finitePoint(const KvGePoint3d& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 KvGeKnotVector knotsOf(std::initializer_list<double> values) {
     KvGeKnotVector knots(kvGeKnotTolerance);
@@ -40,7 +37,7 @@ KnotForm validate(int degree, const KvGeKnotVector& knots, const KvGePoint3dArra
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
             return KnotForm::kInvalid;
     for (int i = 0; i < n; ++i)
-        if (!finitePoint(points[i])) return KnotForm::kInvalid;
+        if (!kvGeIsFinite(points[i])) return KnotForm::kInvalid;
     if (weights && weights->length() != 0) {
         if (weights->length() != n) return KnotForm::kInvalid;
         for (int i = 0; i < n; ++i)
@@ -287,7 +284,7 @@ KvGeImpNurbCurve3d& KvGeImpNurbCurve3d::operator=(const KvGeImpNurbCurve3d& othe
 
 bool KvGeImpNurbCurve3d::allFinite(const KvGePoint3dArray& points) noexcept {
     for (int i = 0; i < points.length(); ++i)
-        if (!finitePoint(points[i])) return false;
+        if (!kvGeIsFinite(points[i])) return false;
     return true;
 }
 
@@ -659,7 +656,7 @@ double KvGeImpNurbCurve3d::weightAt(int i) const {
 
 void KvGeImpNurbCurve3d::setControlPointAt(int i, const KvGePoint3d& point) {
     const int n = mControlPoints.length();
-    if (i < 0 || i >= n || !finitePoint(point)) return;
+    if (i < 0 || i >= n || !kvGeIsFinite(point)) return;
     const auto weighted = [&](int s) {
         return isRational() && s < mWeights.length() ? point * mWeights[s] : point;
     };
@@ -809,7 +806,7 @@ void KvGeImpNurbCurve3d::refit() {
 }
 
 bool KvGeImpNurbCurve3d::insertFitPointAt(int i, const KvGePoint3d& point) {
-    if (!mFitData || i < 0 || i > mFitData->numControlPoints() || !finitePoint(point)) return false;
+    if (!mFitData || i < 0 || i > mFitData->numControlPoints() || !kvGeIsFinite(point)) return false;
     mFitData->insertAt(i, point);
     refit();
     return true;
@@ -823,7 +820,7 @@ bool KvGeImpNurbCurve3d::removeFitPointAt(int i) {
 }
 
 bool KvGeImpNurbCurve3d::setFitPointAt(int i, const KvGePoint3d& point) {
-    if (!mFitData || i < 0 || i >= mFitData->numControlPoints() || !finitePoint(point))
+    if (!mFitData || i < 0 || i >= mFitData->numControlPoints() || !kvGeIsFinite(point))
         return false;
     mFitData->setPointAt(i, point);
     refit();
